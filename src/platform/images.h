@@ -1,0 +1,46 @@
+// Palette images and texture slots.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace vorlank {
+
+constexpr int32_t TEXTURE_SLOTS = 256;
+constexpr int32_t MIN_TEXTURE_SIDE = 16;
+constexpr int32_t MAX_TEXTURE_SIDE = 1024;
+constexpr int32_t COLOR_KEY = 1;
+constexpr int32_t INDEXED_HEADER_SIZE = 784;  // 8 reserved + width + height + 768 palette bytes
+constexpr int32_t MAX_IMAGE_SIDE = 4096;      // larger sides are rejected as malformed
+
+struct IndexedImage {
+    uint8_t reserved[8];
+    int32_t width;
+    int32_t height;
+    uint8_t palette[768];
+    uint8_t* pixels;  // width * height palette indices, owned; released by free_indexed_image
+};
+
+struct TextureSlot {
+    uint32_t gl_name;  // 0: empty slot
+    int32_t tex_width;
+    int32_t tex_height;
+    int32_t image_width;
+    int32_t image_height;
+};
+
+inline TextureSlot textures[TEXTURE_SLOTS];  // filled once at start-up by load_texture
+
+int32_t read_indexed_image(const char* path, IndexedImage& image);
+// The same check and decoding from bytes in memory (used by the reader, tools and fuzzers).
+int32_t decode_indexed_image(const uint8_t* bytes, size_t size, IndexedImage& image);
+int32_t write_indexed_image(const char* path, const IndexedImage& image);
+int32_t indexed_image_from_bmp(const char* path, IndexedImage& image);
+int32_t indexed_image_from_bmp_bytes(const uint8_t* bytes, size_t size, IndexedImage& image);
+int32_t texture_side(int32_t image_side);
+// rgba receives a new[]-allocated buffer of tex_width * tex_height * 4 bytes.
+int32_t indexed_image_to_rgba(const IndexedImage& image, int32_t color_key, int32_t& tex_width,
+                              int32_t& tex_height, uint8_t*& rgba);
+void free_indexed_image(IndexedImage& image);
+void load_texture(int32_t slot, const char* path, int32_t color_key);
+
+}  // namespace vorlank

@@ -1,0 +1,33 @@
+// Virtual buttons: keyboard keys and joystick inputs mapped onto 64 hold counters.
+#pragma once
+#include <cstdint>
+
+namespace vorlank {
+
+constexpr int32_t BUTTON_COUNT = 64;
+constexpr int32_t BINDINGS_PER_BUTTON = 4;
+constexpr int32_t HOLD_CAP = 3600;
+constexpr int32_t BIND_NONE = -1;
+constexpr int32_t JOY_CODE_BASE = 512;
+constexpr int32_t JOY_CODE_STRIDE = 64;
+constexpr int32_t JOY_LEFT = 0, JOY_RIGHT = 1, JOY_UP = 2, JOY_DOWN = 3;
+constexpr int32_t JOY_BUTTON_BASE = 8;
+constexpr int32_t JOY_BUTTONS = 12;
+constexpr int32_t JOYSTICK_COUNT = 4;
+constexpr int32_t AXIS_THRESHOLD = 16384;
+
+constexpr int32_t BUTTON_LEFT = 0, BUTTON_RIGHT = 1, BUTTON_UP = 2, BUTTON_DOWN = 3;
+constexpr int32_t BUTTON_JUMP = 4, BUTTON_ATTACK = 5;
+
+struct VirtualButton {
+    int32_t hold;                          // -1 up, 0 pressed this frame, then frames held up to HOLD_CAP
+    int32_t bindings[BINDINGS_PER_BUTTON];  // input codes, BIND_NONE for an empty entry
+};
+
+inline VirtualButton buttons[BUTTON_COUNT];  // written by update_buttons, read by scenes and the player
+
+void open_joysticks();
+void reset_bindings();
+void update_buttons();
+
+}  // namespace vorlank

@@ -1,0 +1,78 @@
+// The headless backend's own interface: what tests, tools and the runner use to
+// script the input, drive the fake clock and read back what the game asked for.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/media/media.h"
+
+namespace vorlank::media::headless {
+
+struct Quad {
+    Vertex corners[4];
+    uint8_t color[4];   // current colour when the quad was emitted
+    bool textured;      // texturing was on
+    uint32_t texture;   // bound GL name when the quad was emitted
+    // Texture matrix scale in force (tex_width, tex_height of the bound slot); texture
+    // coordinates divided by these give the normalised coordinates GL would use.
+    double texture_scale_u, texture_scale_v;
+};
+
+struct PlayedSound {
+    int channel;
+    int left, right;
+    Chunk chunk;
+    std::string path;  // the file the chunk was loaded from
+};
+
+struct Upload {
+    uint32_t name;
+    int width, height;
+    std::vector<uint8_t> rgba;
+};
+
+// Back to the start-up state: empty recordings, clock 0, no keys, no joysticks,
+// audio closed, no window.
+void reset();
+
+// Recording. When off, quads are only counted (the runner and benchmarks use this).
+void set_recording(bool on);
+const std::vector<Quad>& quads();
+uint64_t quad_count();
+void clear_quads();
+uint64_t swap_count();
+uint64_t clear_count();
+const std::vector<Upload>& uploads();
+const std::vector<PlayedSound>& played_sounds();
+void clear_played_sounds();
+// Music calls in order, e.g. "load data/bgm4.ogg", "play -1", "halt", "free", "fade 250".
+const std::vector<std::string>& music_log();
+void clear_music_log();
+bool audio_open();
+// Sound files "load" when they exist on disk (so missing data behaves as in the game).
+// Set how many channels are busy-free: 8 by default; play_chunk fails when all are busy.
+void set_free_channels(int count);
+
+// Window state as the game set it.
+bool video_mode_set();
+int video_width();
+int video_height();
+bool video_fullscreen();
+std::string caption();
+
+// Input scripting.
+void set_key(int key_code, bool down);
+void release_all_keys();
+void set_joystick_present(int index, bool present);
+void set_joystick_axis(int index, int axis, int16_t value);
+void set_joystick_button(int index, int button, bool down);
+// Queues an event for poll_event.
+void push_event(Event event);
+
+// Fake clock: ticks() returns it, delay(ms) advances it by ms.
+void set_ticks(uint32_t now);
+void advance_ticks(uint32_t ms);
+uint64_t total_delay_ms();
+
+}  // namespace vorlank::media::headless

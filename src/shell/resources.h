@@ -1,0 +1,53 @@
+// The manifest of textures and sounds loaded at start-up.
+#pragma once
+#include <cstdint>
+
+namespace vorlank {
+
+constexpr int32_t TEX_PLAYER = 0;
+constexpr int32_t TEX_ENEMY = 1;
+constexpr int32_t TEX_OBJECT_BASE = 16;
+constexpr int32_t OBJECT_TEXTURE_SETS = 7;
+constexpr int32_t TEX_BACK0 = 32;
+constexpr int32_t TEX_BACK1 = 33;
+constexpr int32_t TEX_BACK2 = 34;
+constexpr int32_t TEX_EFFECT = 48;
+constexpr int32_t TEX_FONT = 80;
+constexpr int32_t TEX_FONT_ALT = 81;
+constexpr int32_t TEX_SELECT = 112;
+constexpr int32_t TEX_LOGO = 113;
+constexpr int32_t TEX_TITLE = 114;
+constexpr int32_t TEX_HEART = 115;
+
+struct TextureManifestRow {
+    int32_t slot;
+    const char* path;
+    int32_t color_key;
+};
+
+// One row per loaded texture, in loading order.
+inline constexpr TextureManifestRow TEXTURE_MANIFEST[] = {
+    {TEX_PLAYER, "data/img_chara0", 1},
+    {TEX_ENEMY, "data/img_chara1", 1},
+    {TEX_OBJECT_BASE + 0, "data/img_object0", 0},
+    {TEX_OBJECT_BASE + 1, "data/img_object1", 0},
+    {TEX_OBJECT_BASE + 2, "data/img_object2", 0},
+    {TEX_OBJECT_BASE + 3, "data/img_object3", 1},
+    {TEX_OBJECT_BASE + 4, "data/img_object4", 1},
+    {TEX_OBJECT_BASE + 5, "data/img_object5", 1},
+    {TEX_OBJECT_BASE + 6, "data/img_object6", 1},
+    {TEX_BACK0, "data/img_back0", 1},
+    {TEX_BACK1, "data/img_back1", 1},
+    {TEX_BACK2, "data/img_back2", 1},
+    {TEX_EFFECT, "data/img_effect", 1},
+    {TEX_FONT, "data/img_font0", 1},
+    {TEX_FONT_ALT, "data/img_font1", 1},
+    {TEX_SELECT, "data/img_select", 1},
+    {TEX_LOGO, "data/img_quorvel", 1},
+    {TEX_TITLE, "data/img_title", 1},
+    {TEX_HEART, "data/img_heart", 1},
+};
+
+void load_resources();
+
+}  // namespace vorlank

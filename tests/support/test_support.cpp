@@ -1,0 +1,82 @@
+#include "support/test_support.h"
+
+#include "effects/effects.h"
+#include "enemies/enemies.h"
+#include "platform/audio.h"
+#include "platform/draw.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/media/headless.h"
+#include "platform/random.h"
+#include "platform/window.h"
+#include "player/attack_boxes.h"
+#include "player/player.h"
+#include "screens/logo_scene.h"
+#include "screens/results_scene.h"
+#include "screens/title_scene.h"
+#include "screens/wipe.h"
+#include "shell/save.h"
+#include "shell/scene.h"
+#include "stage/camera.h"
+#include "stage/formations.h"
+#include "stage/script.h"
+#include "stage/stage_file.h"
+#include "stage/stage_flow.h"
+#include "stage/stage_objects.h"
+
+namespace vorlank::test {
+
+void reset_game_state(unsigned seed) {
+    media::headless::reset();
+    seed_random(seed);
+    frame_phase = 0;
+    frame_due = 0;
+    frame_skip = 0;
+    for (VirtualButton& button : buttons) button = VirtualButton{-1, {-1, -1, -1, -1}};
+    for (SoundSlot& slot : sound_slots) slot = SoundSlot{};
+    music_stream = nullptr;
+    for (TextureSlot& slot : textures) slot = TextureSlot{};
+    build_trig_tables();
+    scene = 0;
+    scene_enter = 0;
+    quit_requested = 0;
+    music_loaded = 0;
+    for (SoundRequest& request : sound_requests) request = SoundRequest{};
+    save_data = SaveData{};
+    wipe_closing = 0;
+    wipe_width = 0;
+    logo_phase = logo_level = logo_delay = 0;
+    highest_unlocked = 1;
+    title_timer = menu_open = menu_slide = 0;
+    results_slide = results_flash = 0;
+    new_rank = -1;
+    stage_data = StageData{};
+    difficulty = stage_index = stage_number = score = 0;
+    time_left = hit_stop = world_frame = 0;
+    script_cursor = 0;
+    for (StageObject& object : stage_objects) object = StageObject{};
+    stage_object_cursor = 0;
+    for (Formation& formation : formations) formation = Formation{};
+    formation_cursor = 0;
+    active_formation_count = 0;
+    camera = Camera{};
+    limit_left = limit_right = limit_top = limit_bottom = -1;
+    pending_left = pending_right = pending_top = pending_bottom = -1;
+    auto_scroll_flags = 0;
+    auto_scroll_vx = auto_scroll_vy = auto_scroll_x = auto_scroll_y = 0;
+    auto_scroll_state = AUTO_SCROLL_WAIT;
+    wave_cleared = 0;
+    pan_flags = 0;
+    pan_x = pan_y = 0;
+    goal_reached = 0;
+    player = PlayerState{};
+    for (AttackBox& box : attack_boxes) box = AttackBox{};
+    attack_box_cursor = 0;
+    for (Enemy& enemy : enemies) enemy = Enemy{};
+    enemy_cursor = 0;
+    live_enemy_count = 0;
+    for (Effect& effect : effects) effect = Effect{};
+    effect_cursor = 0;
+}
+
+}  // namespace vorlank::test
