@@ -53,6 +53,8 @@ bool audio_open();
 // Sound files "load" when they exist on disk (so missing data behaves as in the game).
 // Set how many channels are busy-free: 8 by default; play_chunk fails when all are busy.
 void set_free_channels(int count);
+// True once free_chunk has released this chunk.
+bool chunk_released(Chunk chunk);
 
 // Window state as the game set it.
 bool video_mode_set();
@@ -60,6 +62,7 @@ int video_width();
 int video_height();
 bool video_fullscreen();
 std::string caption();
+bool cursor_shown();
 
 // Input scripting.
 void set_key(int key_code, bool down);

@@ -1,0 +1,37 @@
+// Program entry: the start-up order and the main loop, one pass per frame.
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/ask.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/window.h"
+#include "shell/resources.h"
+#include "shell/scene.h"
+
+namespace {
+
+constexpr const char* WINDOW_CAPTION = "Vorlank";
+constexpr int32_t WINDOW_WIDTH = 640;
+constexpr int32_t WINDOW_HEIGHT = 480;
+constexpr int32_t HIDE_CURSOR = 1;
+constexpr int32_t FRAMES_PER_PASS = 1;
+// The game has always ended this way, whether by Escape or the close button.
+constexpr int EXIT_STATUS = 1;
+
+}  // namespace
+
+int main() {
+    using namespace vorlank;
+    seed_random(static_cast<uint32_t>(std::time(nullptr)));
+    const int32_t fullscreen = ask_fullscreen() ? 1 : 0;
+    init_platform(WINDOW_CAPTION, WINDOW_WIDTH, WINDOW_HEIGHT, fullscreen, HIDE_CURSOR);
+    load_resources();
+    while (quit_requested != 1) {
+        update_buttons();
+        run_scene_frame();
+        pace_frame(FRAMES_PER_PASS);
+        if (poll_quit_events() != 0) quit_requested = 1;
+    }
+    std::exit(EXIT_STATUS);
+}

@@ -1,0 +1,176 @@
+// Frame pacing on the fake clock, the quit check and the start-up of the platform.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/media/headless.h"
+#include "platform/window.h"
+#include "support/test_support.h"
+
+namespace vorlank {
+namespace {
+
+namespace headless = media::headless;
+
+constexpr uint32_t START_TICK = 1000;
+constexpr uint32_t QUICK_FRAME_MS = 5;
+
+class PacingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::reset_game_state();
+        headless::set_ticks(START_TICK);
+    }
+
+    // One main-loop pass whose work takes work_ms; returns the tick the next pass starts at
+    // and how long pace_frame slept.
+    struct Pass {
+        uint32_t next_start;
+        uint64_t slept;
+    };
+    Pass run_pass(uint32_t work_ms) {
+        headless::advance_ticks(work_ms);
+        const uint64_t before = headless::total_delay_ms();
+        pace_frame(1);
+        return Pass{media::ticks(), headless::total_delay_ms() - before};
+    }
+
+    std::vector<uint32_t> quick_frame_starts(int passes) {
+        std::vector<uint32_t> starts{media::ticks()};
+        for (int i = 0; i < passes; ++i) {
+            starts.push_back(run_pass(QUICK_FRAME_MS).next_start);
+            EXPECT_EQ(frame_skip, 0) << "pass " << i;
+        }
+        return starts;
+    }
+};
+
+std::vector<uint32_t> gaps(const std::vector<uint32_t>& starts, size_t from) {
+    std::vector<uint32_t> result;
+    for (size_t i = from + 1; i < starts.size(); ++i) result.push_back(starts[i] - starts[i - 1]);
+    return result;
+}
+
+TEST_F(PacingTest, QuickFramesSettleOnSeventeenSeventeenSixteen) {
+    // The first call finds frame_due at 0: it does not wait, it only restarts the schedule.
+    const std::vector<uint32_t> starts = quick_frame_starts(10);
+    EXPECT_EQ(starts[1] - starts[0], QUICK_FRAME_MS + 2);
+    EXPECT_EQ(gaps(starts, 1), (std::vector<uint32_t>{17, 16, 17, 17, 16, 17, 17, 16, 17}));
+}
+
+TEST_F(PacingTest, SlowFrameSkipsTheNextDrawAndCatchesUpWithinTheSchedule) {
+    quick_frame_starts(4);
+    const uint32_t due_before = frame_due;
+
+    const Pass slow = run_pass(40);
+    EXPECT_EQ(slow.slept, 2u) << "a late frame leaves the wait loop after the first sleep";
+    EXPECT_EQ(frame_skip, 1);
+
+    // Late passes return at once until the schedule, which was kept, is met again.
+    std::vector<Pass> after;
+    for (int i = 0; i < 6; ++i) after.push_back(run_pass(QUICK_FRAME_MS));
+    EXPECT_EQ(frame_skip, 0);
+    EXPECT_EQ(after[0].slept, 2u);
+    EXPECT_EQ(after[1].slept, 2u);
+    EXPECT_GT(after[2].slept, 2u);
+    // Slots after due_before: phases 2, 0, 1, 2, 0, 1, 2 -> 17 + 16 + 17 + 17 + 16 + 17 + 17.
+    EXPECT_EQ(after.back().next_start, due_before + 117);
+}
+
+TEST_F(PacingTest, LongStallRestartsTheScheduleWithoutABurst) {
+    quick_frame_starts(4);
+    const Pass stall = run_pass(200);
+    EXPECT_EQ(frame_due, stall.next_start) << "the backlog is dropped, not caught up";
+    EXPECT_EQ(frame_skip, 0);
+
+    std::vector<uint32_t> starts{stall.next_start};
+    for (int i = 0; i < 6; ++i) starts.push_back(run_pass(QUICK_FRAME_MS).next_start);
+    for (uint32_t gap : gaps(starts, 0)) {
+        EXPECT_TRUE(gap == 16 || gap == 17) << "gap " << gap;
+    }
+}
+
+TEST_F(PacingTest, ClockWrapResetsTheScheduleInsteadOfWaiting) {
+    // The clock wrapped while a slot near the top of the 32-bit range was pending.
+    frame_due = 0xFFFFFFF0u;
+    headless::set_ticks(5);
+    pace_frame(1);
+    EXPECT_EQ(headless::total_delay_ms(), 2u);
+    EXPECT_EQ(frame_due, 7u);
+    EXPECT_EQ(frame_skip, 0);
+    // The next pass waits out a whole slot from there, not mistaking it for another wrap.
+    headless::advance_ticks(QUICK_FRAME_MS);
+    pace_frame(1);
+    EXPECT_EQ(media::ticks(), 7u + 17u);
+    EXPECT_EQ(frame_due, 7u + 17u);
+}
+
+TEST_F(PacingTest, SteadyPlayAcrossTheClockWrapKeepsGoing) {
+    headless::set_ticks(0xFFFFFF00u);
+    quick_frame_starts(3);
+    std::vector<uint32_t> starts{media::ticks()};
+    for (int i = 0; i < 40; ++i) {
+        const Pass pass = run_pass(QUICK_FRAME_MS);
+        ASSERT_LE(pass.slept, 17u) << "pass " << i;
+        starts.push_back(pass.next_start);
+    }
+    EXPECT_LT(starts.back(), 0x1000u) << "the clock has wrapped";
+    const std::vector<uint32_t> tail = gaps(starts, starts.size() - 7);
+    uint32_t sum = 0;
+    for (uint32_t gap : tail) {
+        EXPECT_TRUE(gap == 16 || gap == 17) << "gap " << gap;
+        sum += gap;
+    }
+    EXPECT_EQ(sum, 100u) << "six frames after the wrap take two 50 ms rounds";
+}
+
+struct QuitCase {
+    const char* name;
+    std::vector<media::Event> queued;
+    int32_t expected;
+    size_t left_queued;  // events poll_quit_events must leave for later
+};
+
+TEST(PollQuitEvents, StopsAtEscapeOrCloseAndDropsOtherEvents) {
+    using media::Event;
+    const QuitCase cases[] = {
+        {"empty queue", {}, 0, 0},
+        {"other events only", {Event::other_key, Event::other, Event::other_key}, 0, 0},
+        {"escape among keys", {Event::other_key, Event::escape_key, Event::other_key, Event::other}, 1, 2},
+        {"close button", {Event::other, Event::quit}, 1, 0},
+    };
+    for (const QuitCase& c : cases) {
+        test::reset_game_state();
+        for (Event event : c.queued) headless::push_event(event);
+        EXPECT_EQ(poll_quit_events(), c.expected) << c.name;
+        size_t left = 0;
+        while (media::poll_event() != Event::none) ++left;
+        EXPECT_EQ(left, c.left_queued) << c.name;
+    }
+}
+
+TEST(InitPlatform, OpensTheWindowAudioAndInputAsAsked) {
+    for (int32_t fullscreen : {0, 1}) {
+        test::reset_game_state();
+        for (double& value : sin_table) value = 0;
+        init_platform("Vorlank", 640, 480, fullscreen, 1);
+        EXPECT_TRUE(headless::video_mode_set());
+        EXPECT_EQ(headless::video_width(), 640);
+        EXPECT_EQ(headless::video_height(), 480);
+        EXPECT_EQ(headless::video_fullscreen(), fullscreen == 1);
+        EXPECT_EQ(headless::caption(), "Vorlank");
+        EXPECT_FALSE(headless::cursor_shown());
+        EXPECT_TRUE(headless::audio_open());
+        EXPECT_EQ(buttons[BUTTON_JUMP].bindings[0], 122);
+        EXPECT_EQ(buttons[BUTTON_JUMP].hold, -1);
+        EXPECT_NE(sin_table[64], 0.0) << "angle tables built";
+    }
+    test::reset_game_state();
+    init_platform("Vorlank", 640, 480, 0, 0);
+    EXPECT_TRUE(headless::cursor_shown());
+}
+
+}  // namespace
+}  // namespace vorlank
