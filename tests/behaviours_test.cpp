@@ -59,14 +59,15 @@ TEST_F(BehavioursTest, LandingDustOnlyAfterAFastArrival) {
         test::reset_game_state(3);
         Enemy& e = spawn_at(ENEMY_WALKER, 50, 10);
         run_enemy_behaviour(e, c.airborne, NO_WALL, c.vy_before_move);
-        EXPECT_EQ(count_effects(EFFECT_DUST), c.puffs) << c.vy_before_move;
+        ASSERT_EQ(count_effects(EFFECT_DUST), c.puffs) << c.vy_before_move;
+        if (c.puffs == 0) continue;
+        // The two puffs sit at the feet on either side and drift apart.
+        EXPECT_EQ(effects[0].x, 46.0);
+        EXPECT_EQ(effects[0].y, 18.0);
+        EXPECT_EQ(effects[0].param, 1);
+        EXPECT_EQ(effects[1].x, 54.0);
+        EXPECT_EQ(effects[1].param, 0);
     }
-    // The two puffs sit at the feet on either side and drift apart.
-    EXPECT_EQ(effects[0].x, 46.0);
-    EXPECT_EQ(effects[0].y, 18.0);
-    EXPECT_EQ(effects[0].param, 1);
-    EXPECT_EQ(effects[1].x, 54.0);
-    EXPECT_EQ(effects[1].param, 0);
 }
 
 TEST_F(BehavioursTest, WalkerStepDustBehindItOnTheSeventhCount) {
@@ -239,8 +240,9 @@ TEST_F(BehavioursTest, WaveFlyerRepeatsEvery64Frames) {
         vy.push_back(e.vy);
     }
     for (int32_t i = 0; i < 64; ++i) EXPECT_EQ(vy[i], vy[i + 64]) << i;
-    EXPECT_DOUBLE_EQ(*std::max_element(vy.begin(), vy.end()), 2.0);
-    EXPECT_DOUBLE_EQ(*std::min_element(vy.begin(), vy.end()), -2.0);
+    // The table's sine at a quarter turn is just below 1, so the peak truncates to 19.
+    EXPECT_DOUBLE_EQ(*std::max_element(vy.begin(), vy.end()), 19 * 0.1);
+    EXPECT_DOUBLE_EQ(*std::min_element(vy.begin(), vy.end()), -19 * 0.1);
     EXPECT_NE(vy[0], vy[32]);
     EXPECT_EQ(e.counters[1], 0);
 }

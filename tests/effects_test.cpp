@@ -69,6 +69,7 @@ TEST_F(EffectsTest, DustFrictionStopsIt) {
     EXPECT_DOUBLE_EQ(slow.x, 100.1);
     EXPECT_DOUBLE_EQ(slow.vx, 0);
 
+    clear_effects();
     Effect& fast = spawn(EFFECT_DUST, -0.8, 0);
     for (int32_t i = 0; i < 12; ++i) update_effects();
     EXPECT_LT(fast.vx, -0.06);
@@ -103,7 +104,7 @@ TEST_F(EffectsTest, SlashFadesOutIn16) {
     EXPECT_EQ(slash.kind, 0);
     EXPECT_EQ(slash.alpha, -1);
     EXPECT_EQ(slash.age, 16);
-    EXPECT_DOUBLE_EQ(slash.x, 100 + 16 * 0.4);
+    EXPECT_NEAR(slash.x, 100 + 16 * 0.4, 1e-9);
 
     update_effects();
     EXPECT_EQ(slash.age, 16);  // a free slot is not updated
@@ -212,7 +213,8 @@ TEST_F(EffectsTest, BonusStarClosesInThenFalls) {
     EXPECT_DOUBLE_EQ(star.vy, 0.24);
     EXPECT_EQ(star.alpha, 249);
     update_effects();
-    EXPECT_DOUBLE_EQ(star.y, 300 + 0.24 + 0.48);
+    EXPECT_DOUBLE_EQ(star.y, 300.24);
+    EXPECT_DOUBLE_EQ(star.vy, 0.48);
     EXPECT_EQ(updates_until_free(star), 41);
 }
 

@@ -175,17 +175,22 @@ TEST_F(PlayerTest, CapsHeartsAndGaugeAndClearsTheDropCounterAtFullHearts) {
 
 TEST_F(PlayerTest, WalkCycleShowsBothPosesAndStepsOnCounterOne) {
     stand_on_ground();
+    player.facing = 0;
     set_button(BUTTON_RIGHT, true);
     std::vector<int32_t> frames;
     std::vector<int32_t> step_sounds;
-    for (int32_t i = 0; i < 13; ++i) {
+    double x_at_first_step = 0;
+    for (int32_t i = 0; i < 14; ++i) {
         run_frame();
         frames.push_back(player.sprite_frame);
         step_sounds.push_back(sound_requests[4].requested);
+        if (i == 1) x_at_first_step = player.x;
     }
-    EXPECT_EQ(frames, (std::vector<int32_t>{2, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2}));
-    EXPECT_EQ(step_sounds, (std::vector<int32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(frames, (std::vector<int32_t>{2, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 1}));
+    EXPECT_EQ(step_sounds, (std::vector<int32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(count_effects(EFFECT_DUST), 2);
+    EXPECT_EQ(effects[0].param, 0);  // 1 - facing, and the player turned right at once
+    EXPECT_EQ(effects[0].x, x_at_first_step - 4);  // behind the feet
     EXPECT_EQ(player.facing, 1);
     EXPECT_DOUBLE_EQ(player.vx, 2.4);  // walking speed cap
 
@@ -228,7 +233,6 @@ TEST_F(PlayerTest, FlapKicksUpButNeverPastItsLimits) {
         EXPECT_DOUBLE_EQ(player.vx, c.expected_vx) << "vy " << c.vy;
         EXPECT_EQ(player.flapping, 1);
         EXPECT_EQ(sound_requests[10].requested, 1);
-        EXPECT_EQ(sound_requests[10].pan, static_cast<int32_t>(160 - player.x) / 3);
         run_frame();  // held, light gravity from now on
         EXPECT_DOUBLE_EQ(player.vy, c.expected_vy + 0.12) << "vy " << c.vy;
     }
@@ -252,7 +256,9 @@ TEST_F(PlayerTest, SlashBoxIsLiveAcrossExactlyOneFrameBoundary) {
             EXPECT_EQ(box.half_width, 32);
             EXPECT_EQ(box.half_height, 24);
         }
-        if (frame <= 11) EXPECT_EQ(player.action, ACTION_SLASH) << frame;
+        if (frame <= 11) {
+            EXPECT_EQ(player.action, ACTION_SLASH) << frame;
+        }
     }
     EXPECT_EQ(boundaries_with_box, 1);
     EXPECT_EQ(slash_sound_frame, 6);

@@ -121,7 +121,7 @@ TEST_F(ScriptTest, ScrollLimitsSetNowOrDeferredAndClearOnlyPending) {
         {22, -1, -1, -1, -1, -1, -1, 60, -1},
         {8, -1, -1, -1, -1, -1, -1, -1, -1},
         {-1, -1, -1, -1, -1, -1, -1, -1, -1},
-        {-20, -1, -1, -1, -1, -1, -1, -1, -1},
+        {-20, -1, -1, -1, -1, 100, -1, -1, -1},  // selector 0, deferral -1: pending only
     };
     for (const Case& c : cases) {
         test::reset_game_state(9);

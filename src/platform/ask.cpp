@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -24,6 +26,7 @@ constexpr int ANSWER_TIMEOUT_SECONDS = 60;
 constexpr int YES_STATUS = 10;  // xmessage exits with the chosen button's value
 constexpr const char* DIALOG_PROGRAM = "xmessage";
 constexpr size_t ANSWER_BUFFER = 64;
+constexpr const char* FALLBACK_LOCALE = "LC_ALL=C.UTF-8";
 
 bool on_path(const char* program) {
     const char* path = std::getenv("PATH");
@@ -59,14 +62,46 @@ bool ask_on_terminal() {
     return got > 0 && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
+bool names_utf8(const char* locale) {
+    if (locale == nullptr) return false;
+    std::string name(locale);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+}
+
+// The question is UTF-8: the dialog draws it only under a UTF-8 locale, so one is
+// given to it when the player's own locale is not.
+std::vector<std::string> dialog_environment() {
+    const char* ctype = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0') {
+            ctype = value;
+            break;
+        }
+    }
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!names_utf8(ctype) && std::strncmp(*entry, "LC_ALL=", 7) == 0) continue;
+        variables.emplace_back(*entry);
+    }
+    if (!names_utf8(ctype)) variables.emplace_back(FALLBACK_LOCALE);
+    return variables;
+}
+
 // Runs the dialog without a shell: the question is one argument, never parsed.
 bool ask_in_dialog() {
     const std::string buttons = "Yes:" + std::to_string(YES_STATUS) + ",No:" + std::to_string(YES_STATUS + 1);
     const std::string timeout = std::to_string(ANSWER_TIMEOUT_SECONDS);
-    const char* argv[] = {DIALOG_PROGRAM, "-center", "-title", "", "-buttons", buttons.c_str(),
-                          "-default", "No", "-timeout", timeout.c_str(), FULLSCREEN_QUESTION, nullptr};
+    const char* argv[] = {DIALOG_PROGRAM, "-xrm", "*international: true", "-center", "-title", "",
+                          "-buttons", buttons.c_str(), "-default", "No", "-timeout", timeout.c_str(),
+                          FULLSCREEN_QUESTION, nullptr};
+    const std::vector<std::string> variables = dialog_environment();
+    std::vector<char*> envp;
+    for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawnp(&child, DIALOG_PROGRAM, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+    if (posix_spawnp(&child, DIALOG_PROGRAM, nullptr, nullptr, const_cast<char* const*>(argv), envp.data()) != 0) {
         return false;
     }
     int status = 0;

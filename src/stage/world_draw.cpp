@@ -10,6 +10,7 @@
 #include "player/player.h"
 #include "screens/wipe.h"
 #include "shell/resources.h"
+#include "shell/save.h"
 #include "stage/camera.h"
 #include "stage/stage_file.h"
 #include "stage/stage_flow.h"
@@ -39,7 +40,7 @@ struct DifficultyLabel {
     const char* text;
     int32_t x;  // right-aligned against the screen's right edge
 };
-constexpr DifficultyLabel DIFFICULTY_LABELS[3] = {
+constexpr DifficultyLabel DIFFICULTY_LABELS[DIFFICULTIES] = {
     {"EASY", 256},    // 0
     {"NORMAL", 224},  // 1
     {"HARD", 256},    // 2
@@ -233,13 +234,15 @@ void draw_hud() {
     draw_text(SCORE_X, SCORE_Y, text);
 
     // Whole seconds, rounded up, so the last frame of a second still shows it.
-    std::snprintf(text, sizeof text, "%02d", (time_left + FRAMES_PER_SECOND - 1) / FRAMES_PER_SECOND);
+    const int32_t seconds = (time_left + FRAMES_PER_SECOND - 1) / FRAMES_PER_SECOND;
+    std::snprintf(text, sizeof text, "%02d", seconds);
     set_colour(TIME_COLOUR);
     draw_text(TIME_X, TIME_Y, text);
 
-    if (difficulty >= 0 && difficulty < 3) {
+    if (difficulty >= 0 && difficulty < DIFFICULTIES) {
+        const DifficultyLabel& label = DIFFICULTY_LABELS[difficulty];
         set_colour(DIFFICULTY_COLOUR);
-        draw_text(DIFFICULTY_LABELS[difficulty].x, DIFFICULTY_Y, DIFFICULTY_LABELS[difficulty].text);
+        draw_text(label.x, DIFFICULTY_Y, label.text);
     }
     set_white();
 

@@ -1,0 +1,187 @@
+// Palette images built from BMP files, for the tools that make the game's pictures.
+// Our own decoder of uncompressed BMPs: every offset and size is checked against the
+// file before it is read, and anything we do not understand is a failed load.
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "platform/images.h"
+
+namespace vorlank {
+
+namespace {
+
+constexpr size_t FILE_HEADER_SIZE = 14;
+constexpr size_t INFO_HEADER_SIZE = 40;   // V4 and V5 headers begin with the same 40 bytes
+constexpr size_t MAX_INFO_HEADER_SIZE = 124;
+constexpr size_t BITFIELD_MASKS_SIZE = 12;  // red, green and blue masks right after the 40 bytes
+constexpr size_t PALETTE_ENTRY_SIZE = 4;    // blue, green, red, unused
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_BITFIELDS = 3;
+constexpr uint32_t STANDARD_RED_MASK = 0x00FF0000;
+constexpr uint32_t STANDARD_GREEN_MASK = 0x0000FF00;
+constexpr uint32_t STANDARD_BLUE_MASK = 0x000000FF;
+constexpr int32_t PALETTE_COLORS = 256;
+constexpr long MAX_BMP_FILE_SIZE = 128L * 1024 * 1024;  // above any 4096x4096 32-bit file
+
+uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t read_u32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// What the headers say, checked against the bytes the file has.
+struct BmpLayout {
+    int32_t width, height;
+    bool top_down;
+    int32_t bits;
+    const uint8_t* palette;  // BGRx entries of a palettized file
+    uint32_t palette_entries;
+    const uint8_t* pixels;   // first stored row
+    size_t stride;           // bytes per stored row, padded to 4
+};
+
+bool supported_bits(int32_t bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
+
+bool standard_masks(const uint8_t* bytes) {
+    const uint8_t* masks = bytes + FILE_HEADER_SIZE + INFO_HEADER_SIZE;
+    return read_u32(masks) == STANDARD_RED_MASK && read_u32(masks + 4) == STANDARD_GREEN_MASK &&
+           read_u32(masks + 8) == STANDARD_BLUE_MASK;
+}
+
+bool parse_layout(const uint8_t* bytes, size_t size, BmpLayout& layout) {
+    if (bytes == nullptr || size < FILE_HEADER_SIZE + INFO_HEADER_SIZE) return false;
+    if (bytes[0] != 'B' || bytes[1] != 'M') return false;
+    const uint32_t pixel_offset = read_u32(bytes + 10);
+    const uint8_t* info = bytes + FILE_HEADER_SIZE;
+    const uint32_t header_size = read_u32(info);
+    if (header_size < INFO_HEADER_SIZE || header_size > MAX_INFO_HEADER_SIZE) return false;
+    if (FILE_HEADER_SIZE + header_size > size) return false;
+    const int32_t width = static_cast<int32_t>(read_u32(info + 4));
+    const int32_t raw_height = static_cast<int32_t>(read_u32(info + 8));
+    const uint16_t planes = read_u16(info + 12);
+    const int32_t bits = read_u16(info + 14);
+    const uint32_t compression = read_u32(info + 16);
+    const uint32_t colors_used = read_u32(info + 32);
+    // Compare before negating: the most negative height has no positive counterpart.
+    if (width < 1 || width > MAX_IMAGE_SIDE || raw_height < -MAX_IMAGE_SIDE || raw_height > MAX_IMAGE_SIDE ||
+        raw_height == 0) {
+        return false;
+    }
+    if (planes != 1 || !supported_bits(bits)) return false;
+
+    size_t after_header = FILE_HEADER_SIZE + header_size;
+    if (compression == BI_BITFIELDS) {
+        if (bits != 32) return false;
+        if (header_size == INFO_HEADER_SIZE) after_header += BITFIELD_MASKS_SIZE;
+        if (after_header > size || !standard_masks(bytes)) return false;
+    } else if (compression != BI_RGB) {
+        return false;
+    }
+
+    layout.palette_entries = 0;
+    layout.palette = nullptr;
+    if (bits <= 8) {
+        const uint32_t most = 1u << bits;
+        layout.palette_entries = colors_used == 0 ? most : colors_used;
+        if (layout.palette_entries > most) return false;
+        if (after_header + layout.palette_entries * PALETTE_ENTRY_SIZE > size) return false;
+        layout.palette = bytes + after_header;
+    }
+
+    const int32_t height = raw_height < 0 ? -raw_height : raw_height;
+    layout.stride = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32 * 4;
+    if (pixel_offset < FILE_HEADER_SIZE + header_size || pixel_offset > size) return false;
+    if (layout.stride * static_cast<size_t>(height) > size - pixel_offset) return false;
+    layout.width = width;
+    layout.height = height;
+    layout.top_down = raw_height < 0;
+    layout.bits = bits;
+    layout.pixels = bytes + pixel_offset;
+    return true;
+}
+
+// The colour of pixel (x, y), y counted from the top; false for an index the palette lacks.
+bool pixel_color(const BmpLayout& layout, int32_t x, int32_t y, Rgb& color) {
+    const int32_t stored_row = layout.top_down ? y : layout.height - 1 - y;
+    const uint8_t* row = layout.pixels + static_cast<size_t>(stored_row) * layout.stride;
+    const uint8_t* bgr = nullptr;
+    if (layout.bits <= 8) {
+        const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(layout.bits);
+        const int32_t shift = 8 - layout.bits - static_cast<int32_t>(bit % 8);  // leftmost pixel in the high bits
+        const uint32_t index = (row[bit / 8] >> shift) & ((1u << layout.bits) - 1);
+        if (index >= layout.palette_entries) return false;
+        bgr = layout.palette + index * PALETTE_ENTRY_SIZE;
+    } else {
+        bgr = row + static_cast<size_t>(x) * static_cast<size_t>(layout.bits / 8);
+    }
+    color = Rgb{bgr[2], bgr[1], bgr[0]};
+    return true;
+}
+
+// First match from entry 0; a new colour goes to entry count, except that a full
+// palette drops back to 255, so every later new colour overwrites entry 255.
+uint8_t palette_index(IndexedImage& image, int32_t& count, Rgb color) {
+    for (int32_t entry = 0; entry < count; ++entry) {
+        const uint8_t* p = image.palette + entry * 3;
+        if (p[0] == color.r && p[1] == color.g && p[2] == color.b) return static_cast<uint8_t>(entry);
+    }
+    if (count == PALETTE_COLORS) count = PALETTE_COLORS - 1;
+    uint8_t* p = image.palette + count * 3;
+    p[0] = color.r;
+    p[1] = color.g;
+    p[2] = color.b;
+    return static_cast<uint8_t>(count++);
+}
+
+}  // namespace
+
+int32_t indexed_image_from_bmp_bytes(const uint8_t* bytes, size_t size, IndexedImage& image) {
+    BmpLayout layout{};
+    if (!parse_layout(bytes, size, layout)) return 1;
+    IndexedImage built{};
+    built.width = layout.width;
+    built.height = layout.height;
+    const size_t count = static_cast<size_t>(built.width) * static_cast<size_t>(built.height);
+    built.pixels = new (std::nothrow) uint8_t[count];
+    if (built.pixels == nullptr) return 1;
+    int32_t colors = 0;
+    for (int32_t y = 0; y < built.height; ++y) {
+        for (int32_t x = 0; x < built.width; ++x) {
+            Rgb color{};
+            if (!pixel_color(layout, x, y, color)) {
+                free_indexed_image(built);
+                return 1;
+            }
+            built.pixels[static_cast<size_t>(y) * static_cast<size_t>(built.width) + x] =
+                palette_index(built, colors, color);
+        }
+    }
+    // Entries past the last colour are already black from the zeroed record.
+    image = built;
+    return 0;
+}
+
+int32_t indexed_image_from_bmp(const char* path, IndexedImage& image) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return 1;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got = 0;
+    bool too_big = false;
+    while (!too_big && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        too_big = bytes.size() > static_cast<size_t>(MAX_BMP_FILE_SIZE);
+    }
+    const bool read_error = std::ferror(file) != 0;
+    std::fclose(file);
+    if (too_big || read_error) return 1;
+    return indexed_image_from_bmp_bytes(bytes.data(), bytes.size(), image);
+}
+
+}  // namespace vorlank

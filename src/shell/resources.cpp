@@ -1,0 +1,33 @@
+// Start-up loading: the save data, every texture and sound of the manifest, then the logo.
+#include "shell/resources.h"
+
+#include <cstdio>
+
+#include "platform/audio.h"
+#include "platform/images.h"
+#include "shell/save.h"
+#include "shell/scene.h"
+#include "stage/stage_flow.h"
+
+namespace vorlank {
+
+namespace {
+
+constexpr int32_t SOUND_FILES = 17;  // "data/0.wav" to "data/16.wav" into sound slots 0 to 16
+
+}  // namespace
+
+void load_resources() {
+    load_save();
+    for (const TextureManifestRow& row : TEXTURE_MANIFEST) load_texture(row.slot, row.path, row.color_key);
+    for (int32_t sound = 0; sound < SOUND_FILES; ++sound) {
+        char path[32];
+        std::snprintf(path, sizeof path, "data/%d.wav", static_cast<int>(sound));
+        load_sound(sound, path);
+    }
+    scene_enter = 1;
+    scene = SCENE_LOGO;
+    difficulty = 0;
+}
+
+}  // namespace vorlank

@@ -1,0 +1,203 @@
+# Shared helpers of the window tests, sourced by each test script. Every test gets its
+# own Xvfb, runs the real game binary in a scratch working directory and drives it with
+# xdotool; pictures are read back with xwd (or ImageMagick's import) and convert.
+#
+#   vk_setup                     scratch directory, clean-up on exit
+#   vk_start_xvfb [WxHxD]        a private X server; exports DISPLAY
+#   vk_start_game BIN [DATA]     the game in $VK_GAME_DIR (DATA linked in as data/)
+#   vk_answer_question no|yes    answers the start-up dialog
+#   vk_wait_game_window          waits for the game's window; sets VK_WINDOW
+#   vk_window_geometry WIN       prints "X Y WIDTH HEIGHT"
+#   vk_screenshot FILE           the whole screen as PNG
+#   vk_pixel FILE X Y            prints "R G B" of one pixel
+#   vk_game_pixel X Y            a fresh screenshot, the pixel at window position X, Y
+#   vk_wait_game_pixel X Y COLOUR SECONDS   polls until that pixel has the colour
+#   vk_press_keys KEY...         focuses the game window and types the keys
+#   vk_wait_exit SECONDS         waits for the game to end; sets VK_GAME_STATUS
+#   vk_fail MESSAGE              ends the test with a failure
+# Colours are "R G B"; vk_colour_near compares two of them within VK_TOLERANCE.
+
+set -u
+
+VK_TOLERANCE=${VK_TOLERANCE:-8}
+VK_SCRATCH=
+VK_XVFB_PID=
+VK_GAME_PID=
+VK_GAME_DIR=
+VK_WINDOW=
+VK_GAME_STATUS=
+
+vk_log() { echo "[$(date +%H:%M:%S.%N | cut -c1-12)] $*"; }
+
+vk_fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$VK_SCRATCH" ] && [ -s "$VK_SCRATCH/game.log" ]; then
+    echo "--- game output ---" >&2
+    cat "$VK_SCRATCH/game.log" >&2
+  fi
+  exit 1
+}
+
+vk_cleanup() {
+  if [ -n "$VK_GAME_PID" ] && kill -0 "$VK_GAME_PID" 2>/dev/null; then
+    kill "$VK_GAME_PID" 2>/dev/null
+    wait "$VK_GAME_PID" 2>/dev/null
+  fi
+  if [ -n "$VK_XVFB_PID" ] && kill -0 "$VK_XVFB_PID" 2>/dev/null; then
+    kill "$VK_XVFB_PID" 2>/dev/null
+    wait "$VK_XVFB_PID" 2>/dev/null
+  fi
+  if [ -n "$VK_SCRATCH" ] && [ -z "${VK_KEEP_SCRATCH:-}" ]; then rm -rf "$VK_SCRATCH"; fi
+}
+
+vk_setup() {
+  local tool
+  for tool in Xvfb xdotool convert; do
+    command -v "$tool" >/dev/null || vk_fail "$tool is not installed"
+  done
+  command -v xwd >/dev/null || command -v import >/dev/null || vk_fail "neither xwd nor import is installed"
+  VK_SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/vorlank-window.XXXXXX")
+  trap vk_cleanup EXIT
+}
+
+# Seconds since the epoch with a fraction, for the polling deadlines.
+vk_now() { date +%s.%N; }
+vk_before() { awk -v now="$(vk_now)" -v end="$1" 'BEGIN { exit !(now < end) }'; }
+vk_deadline() { awk -v now="$(vk_now)" -v s="$1" 'BEGIN { printf "%.3f", now + s }'; }
+
+# The server picks a free display number itself (-displayfd), so tests can run in parallel.
+vk_start_xvfb() {
+  local geometry=${1:-1024x768x24} display_file="$VK_SCRATCH/display" end
+  : >"$display_file"
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$display_file" >"$VK_SCRATCH/xvfb.log" 2>&1 &
+  VK_XVFB_PID=$!
+  end=$(vk_deadline 10)
+  while ! grep -q '[0-9]' "$display_file"; do
+    kill -0 "$VK_XVFB_PID" 2>/dev/null || vk_fail "Xvfb did not start: $(cat "$VK_SCRATCH/xvfb.log")"
+    vk_before "$end" || vk_fail "Xvfb gave no display number"
+    sleep 0.05
+  done
+  export DISPLAY=":$(tr -dc '0-9' <"$display_file")"
+  vk_log "Xvfb on $DISPLAY"
+}
+
+vk_start_game() {
+  local binary=$1 data=${2:-}
+  VK_GAME_DIR="$VK_SCRATCH/game"
+  mkdir -p "$VK_GAME_DIR"
+  if [ -n "$data" ]; then ln -s "$data" "$VK_GAME_DIR/data"; fi
+  # stdin is not a terminal, so the game asks its question in the dialog.
+  (cd "$VK_GAME_DIR" && SDL_AUDIODRIVER=dummy exec "$binary" </dev/null >"$VK_SCRATCH/game.log" 2>&1) &
+  VK_GAME_PID=$!
+  vk_log "game started as $VK_GAME_PID in $VK_GAME_DIR"
+}
+
+# Prints the first window matching the xdotool search arguments, waiting up to 15 s.
+vk_wait_window() {
+  local end found
+  end=$(vk_deadline 15)
+  while vk_before "$end"; do
+    found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1)
+    if [ -n "$found" ]; then
+      echo "$found"
+      return 0
+    fi
+    if [ -n "$VK_GAME_PID" ] && ! kill -0 "$VK_GAME_PID" 2>/dev/null; then return 1; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+vk_window_geometry() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# No: Return picks the dialog's default button. Yes: a click on the first button,
+# which the dialog lays out at its bottom left.
+vk_answer_question() {
+  local answer=$1 dialog x y width height
+  dialog=$(vk_wait_window --class Xmessage) || vk_fail "the start-up question did not appear"
+  vk_log "answering the question ($dialog) $answer"
+  case "$answer" in
+    no) xdotool windowfocus --sync "$dialog" key Return ;;
+    yes)
+      read -r x y width height <<<"$(vk_window_geometry "$dialog")"
+      xdotool mousemove --window "$dialog" 18 $((height - 16)) click 1
+      ;;
+    *) vk_fail "vk_answer_question: no or yes, not $answer" ;;
+  esac
+  local end
+  end=$(vk_deadline 5)
+  while xdotool search --onlyvisible --class Xmessage >/dev/null 2>&1; do
+    vk_before "$end" || vk_fail "the start-up question did not close"
+    sleep 0.05
+  done
+}
+
+vk_wait_game_window() {
+  VK_WINDOW=$(vk_wait_window --name '^Vorlank$') || vk_fail "the game window did not appear"
+  vk_log "game window $VK_WINDOW at $(vk_window_geometry "$VK_WINDOW")"
+}
+
+vk_screenshot() {
+  if command -v xwd >/dev/null; then
+    xwd -root -silent | convert xwd:- "png:$1"
+  else
+    import -window root "png:$1"
+  fi
+}
+
+vk_pixel() {
+  local p="p{$2,$3}"
+  convert "$1" -format "%[fx:int(255*$p.r+0.5)] %[fx:int(255*$p.g+0.5)] %[fx:int(255*$p.b+0.5)]" info:
+}
+
+vk_game_pixel() {
+  local x y width height shot
+  read -r x y width height <<<"$(vk_window_geometry "$VK_WINDOW")"
+  shot="$VK_SCRATCH/latest.png"  # kept for a look after a failure (VK_KEEP_SCRATCH=1)
+  vk_screenshot "$shot"
+  vk_pixel "$shot" $((x + $1)) $((y + $2))
+}
+
+vk_colour_near() {
+  local r1 g1 b1 r2 g2 b2
+  read -r r1 g1 b1 <<<"$1"
+  read -r r2 g2 b2 <<<"$2"
+  local d
+  for d in $((r1 - r2)) $((g1 - g2)) $((b1 - b2)); do
+    [ "${d#-}" -le "$VK_TOLERANCE" ] || return 1
+  done
+}
+
+vk_wait_game_pixel() {
+  local px=$1 py=$2 colour=$3 end seen
+  end=$(vk_deadline "$4")
+  while vk_before "$end"; do
+    seen=$(vk_game_pixel "$px" "$py")
+    if vk_colour_near "$seen" "$colour"; then return 0; fi
+    sleep 0.02
+  done
+  vk_log "pixel ($px,$py) is ($seen), not ($colour)"
+  return 1
+}
+
+vk_press_keys() {
+  xdotool windowfocus --sync "$VK_WINDOW"
+  xdotool key --delay 60 "$@"
+}
+
+vk_wait_exit() {
+  local end
+  end=$(vk_deadline "$1")
+  while kill -0 "$VK_GAME_PID" 2>/dev/null; do
+    vk_before "$end" || vk_fail "the game did not end within $1 s"
+    sleep 0.05
+  done
+  wait "$VK_GAME_PID"
+  VK_GAME_STATUS=$?
+  VK_GAME_PID=
+  vk_log "game ended with status $VK_GAME_STATUS"
+}

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# A stage in the real window: an EASY run started from the title menu with the keyboard
+# shows the sky, a stage object and the head-up display.
+#   stage_view_test.sh GAME_BINARY DATA_DIR IMAGE_TOOL
+# IMAGE_TOOL converts the palette sheets to PNG, so the object check can tell the stage
+# objects' colours from those of every other sheet drawn in play.
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+
+binary=$1
+data=$2
+image_tool=$3
+
+BLACK="0 0 0"
+SKY="159 207 255"
+# Logical points in the upper middle, clear of the HUD and below-horizon layers.
+SKY_SAMPLES=("170 34" "190 40" "210 46" "230 36" "250 52")
+# Sheets other than the stage objects that play draws from.
+OTHER_SHEETS=(img_back1 img_back2 img_chara0 img_chara1 img_effect img_heart img_font0)
+MIN_OBJECT_PIXELS=64
+
+[ -d "$data" ] || vk_fail "no data directory at '$data'"
+[ -x "$image_tool" ] || vk_fail "no image tool at '$image_tool'"
+[ -f "$data/stg_00" ] || vk_fail "no stage file $data/stg_00"
+
+vk_setup
+vk_start_xvfb
+vk_start_game "$binary" "$data"
+vk_answer_question no
+vk_wait_game_window
+
+# Title, then Z raises the menu (cursor on EASY) and Z confirms; the wipe closes over
+# the title and opens again on the first stage. The HUD checks below tell the stage
+# from the title, whose sky looks the same.
+vk_wait_game_pixel 20 20 "$SKY" 10 || vk_fail "the title scene's sky did not appear"
+vk_press_keys z
+sleep 0.5
+vk_press_keys z
+# The wipe takes 20 frames to close and 20 to open again; give the player time to fly in.
+sleep 2
+vk_wait_game_pixel 400 80 "$SKY" 5 || vk_fail "no sky in the upper middle after starting the run"
+vk_log "stage 0 on screen"
+
+# One screenshot of the window, sampled down to the 320x240 logical pixels.
+read -r wx wy ww wh <<<"$(vk_window_geometry "$VK_WINDOW")"
+vk_screenshot "$VK_SCRATCH/screen.png"
+convert "$VK_SCRATCH/screen.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage -sample 320x240! \
+  "$VK_SCRATCH/stage.png" || vk_fail "could not crop the screenshot"
+
+# "count r g b" per colour of a logical rectangle of the stage picture.
+histogram() {
+  convert "$VK_SCRATCH/stage.png" -crop "$3x$4+$1+$2" +repage -depth 8 -format %c histogram:info:- |
+    sed -E 's/^ *([0-9]+): \( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2 \3 \4/'
+}
+
+# "r g b" of every colour in a palette sheet.
+sheet_colours() {
+  "$image_tool" topng "$data/$1" "$VK_SCRATCH/$1.png" >/dev/null ||
+    vk_fail "could not convert $data/$1"
+  convert "$VK_SCRATCH/$1.png" -unique-colors -depth 8 txt:- |
+    sed -nE 's/^[0-9]+,[0-9]+: *\( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2 \3/p'
+}
+
+# Sum of the histogram counts (file $1) whose colour satisfies the awk condition $2
+# on r, g, b.
+count_where() {
+  awk "{ r = \$2; g = \$3; b = \$4; if ($2) n += \$1 } END { print n + 0 }" "$1"
+}
+
+# Sum of the histogram counts (file $1) within the tolerance of a colour in file $2.
+count_near() {
+  awk -v tol="$VK_TOLERANCE" '
+    function near(a, b) { return (a - b <= tol && b - a <= tol) }
+    NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
+    { for (i = 1; i <= k; i++) if (near($2, r[i]) && near($3, g[i]) && near($4, b[i])) { n += $1; break } }
+    END { print n + 0 }' "$2" "$1"
+}
+
+# Sky: most samples show the sky colour (the player may fly through one of them).
+sky_seen=0
+for point in "${SKY_SAMPLES[@]}"; do
+  read -r px py <<<"$point"
+  seen=$(vk_pixel "$VK_SCRATCH/stage.png" "$px" "$py")
+  if vk_colour_near "$seen" "$SKY"; then sky_seen=$((sky_seen + 1)); fi
+done
+[ "$sky_seen" -ge 3 ] || vk_fail "only $sky_seen of ${#SKY_SAMPLES[@]} upper points show the sky"
+vk_log "sky at $sky_seen of ${#SKY_SAMPLES[@]} points"
+
+# HUD: the score's glyphs take the colour (0, 0, 191), so their red and green are 0
+# whatever the font's texels; the gauge frame and the three hearts cover the sky.
+histogram 192 216 128 24 >"$VK_SCRATCH/score.hist"
+score_pixels=$(count_where "$VK_SCRATCH/score.hist" "r < 24 && g < 24 && b > 100")
+[ "$score_pixels" -ge 40 ] || vk_fail "the score shows only $score_pixels dark blue pixels"
+histogram 4 4 144 16 >"$VK_SCRATCH/gauge.hist"
+not_sky="!(r >= 151 && r <= 167 && g >= 199 && g <= 215 && b >= 247)"
+gauge_pixels=$(count_where "$VK_SCRATCH/gauge.hist" "$not_sky")
+[ "$gauge_pixels" -ge 40 ] || vk_fail "the gauge area has only $gauge_pixels pixels over the sky"
+histogram 4 28 16 32 >"$VK_SCRATCH/hearts.hist"
+heart_pixels=$(count_where "$VK_SCRATCH/hearts.hist" "$not_sky")
+[ "$heart_pixels" -ge 30 ] || vk_fail "the hearts area has only $heart_pixels pixels over the sky"
+vk_log "HUD: score $score_pixels, gauge $gauge_pixels, hearts $heart_pixels pixels"
+
+# A stage object: colours that only the stage's object sheet has, seen on screen.
+set_number=$(od -An -t d4 -N4 "$data/stg_00" | tr -d ' ')
+case "$set_number" in
+  [0-6]) ;;
+  *) vk_fail "stg_00 names object texture set '$set_number'" ;;
+esac
+sheet_colours "img_object$set_number" >"$VK_SCRATCH/object.colours"
+{
+  for sheet in "${OTHER_SHEETS[@]}"; do sheet_colours "$sheet"; done
+  echo "$SKY"
+  echo "$BLACK"
+} >"$VK_SCRATCH/other.colours"
+awk -v tol="$VK_TOLERANCE" '
+  function near(a, b) { return (a - b <= tol && b - a <= tol) }
+  NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
+  { for (i = 1; i <= k; i++) if (near($1, r[i]) && near($2, g[i]) && near($3, b[i])) next; print }
+' "$VK_SCRATCH/other.colours" "$VK_SCRATCH/object.colours" >"$VK_SCRATCH/own.colours"
+[ -s "$VK_SCRATCH/own.colours" ] || vk_fail "object set $set_number has no colour of its own"
+histogram 0 0 320 240 >"$VK_SCRATCH/stage.hist"
+object_pixels=$(count_near "$VK_SCRATCH/stage.hist" "$VK_SCRATCH/own.colours")
+[ "$object_pixels" -ge "$MIN_OBJECT_PIXELS" ] ||
+  vk_fail "only $object_pixels pixels in colours of object set $set_number"
+vk_log "objects: $object_pixels pixels of set $set_number's own colours"
+
+vk_press_keys Escape
+vk_wait_exit 10
+[ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
+vk_log "PASS"

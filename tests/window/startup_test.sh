@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Start-up of the real game under Xvfb: the question answered No gives a 640x480 window,
+# the logo scene goes from black to white and hands over to the title, Escape ends the
+# game with status 1, and the save file holds its 1072 bytes afterwards.
+#   startup_test.sh GAME_BINARY with-data DATA_DIR
+#   startup_test.sh GAME_BINARY no-data     (no data directory at all: it still runs)
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+
+binary=$1
+mode=$2
+data=${3:-}
+
+BLACK="0 0 0"
+WHITE="255 255 255"
+SKY="159 207 255"
+SAVE_SIZE=1072
+# Window pixels outside the logo sprite (logical 96..224 x 99..141, doubled).
+SAMPLES=("40 40" "600 40" "40 440" "600 440" "320 100")
+
+case "$mode" in
+  with-data) [ -d "$data" ] || vk_fail "no data directory at '$data'" ;;
+  no-data) data= ;;
+  *) vk_fail "mode is with-data or no-data, not $mode" ;;
+esac
+
+vk_setup
+vk_start_xvfb
+vk_start_game "$binary" "$data"
+vk_answer_question no
+vk_wait_game_window
+
+read -r x y width height <<<"$(vk_window_geometry "$VK_WINDOW")"
+[ "$width" -eq 640 ] && [ "$height" -eq 480 ] || vk_fail "window is ${width}x$height, not 640x480"
+
+# The logo scene starts black and fades to a white screen; the white fill covers the
+# whole window, so its quad was drawn in the winding the culling keeps.
+vk_wait_game_pixel 40 40 "$BLACK" 5 || vk_fail "the logo scene did not start black"
+vk_wait_game_pixel 40 40 "$WHITE" 5 || vk_fail "the logo scene did not fade to white"
+for point in "${SAMPLES[@]}"; do
+  seen=$(vk_game_pixel $point)
+  vk_colour_near "$seen" "$WHITE" || vk_fail "pixel ($point) is ($seen) on the white logo screen"
+done
+vk_log "logo screen went from black to white"
+
+# About 140 frames after the start the title's sky opens from black.
+vk_wait_game_pixel 20 20 "$SKY" 8 || vk_fail "the title scene's sky did not appear"
+vk_log "title scene reached"
+
+vk_press_keys Escape
+vk_wait_exit 10
+[ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
+
+[ -f "$VK_GAME_DIR/save" ] || vk_fail "no save file was written"
+size=$(stat -c %s "$VK_GAME_DIR/save")
+[ "$size" -eq "$SAVE_SIZE" ] || vk_fail "save file has $size bytes, not $SAVE_SIZE"
+vk_log "PASS ($mode)"

@@ -1,0 +1,178 @@
+// Parallax backdrops: clouds, far and near landscape layers. Every layer is periodic
+// over its own width (the game repeats it side by side) and transparent above its
+// skyline, so the sky colour the game fills behind shows through.
+#include <cmath>
+
+#include "painters.h"
+
+namespace vorlank::art {
+
+namespace {
+
+int wrap(int v, int period) { return ((v % period) + period) % period; }
+
+// A skyline periodic over period pixels: a sum of sines with whole cycles.
+double skyline(int x, int period, double base, double a1, int k1, double a2, int k2, double phase) {
+    double t = 2 * PI * x / period;
+    return base + a1 * std::sin(k1 * t + phase) + a2 * std::sin(k2 * t + phase * 2.3);
+}
+
+Canvas cloud(int w, int h) {
+    Canvas c(w, h);
+    Ramp r = ramp("cloud");
+    struct Puff {
+        double x, y, rx, ry;
+    };
+    const Puff puffs[] = {{22, 38, 16, 12}, {44, 28, 20, 17}, {70, 24, 22, 19}, {94, 34, 18, 14},
+                          {58, 42, 28, 11}, {32, 44, 20, 9},  {86, 44, 20, 9}};
+    Mask all(w, h);
+    for (const Puff& p : puffs) all = mask_union(all, ellipse_mask(w, h, p.x, p.y, p.rx, p.ry));
+    // A flat underside, as clouds have.
+    for (int y = 50; y < h; ++y)
+        for (int x = 0; x < w; ++x) all.set(x, y, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!all.at(x, y)) continue;
+            // Light from the top-left: each puff's own round shading, the brightest wins.
+            double best = 0;
+            for (const Puff& p : puffs) {
+                double nx = (x + 0.5 - p.x) / p.rx, ny = (y + 0.5 - p.y) / p.ry;
+                double d = nx * nx + ny * ny;
+                if (d > 1) continue;
+                double light = -0.55 * nx - 0.65 * ny + 0.52 * std::sqrt(1 - d);
+                best = std::max(best, light);
+            }
+            int k = static_cast<int>(best * 3.2 + dither(x, y) - 0.2);
+            if (y >= 46) k = std::min(k, 1);
+            c.put(x, y, r.at(k));
+        }
+    return c;
+}
+
+// A filled landscape layer: transparent above top(x), a lit rim, then the body.
+template <typename Top, typename Body>
+Canvas layer(int w, int h, Top top, Body body) {
+    Canvas c(w, h);
+    for (int x = 0; x < w; ++x) {
+        int edge = static_cast<int>(top(x));
+        for (int y = std::max(edge, 0); y < h; ++y) c.put(x, y, body(x, y, y - edge));
+    }
+    return c;
+}
+
+Canvas hills(int w, int h) {
+    Ramp r = ramp("hillfar");
+    auto top = [&](int x) { return skyline(x, w, 44, 14, 1, 7, 3, 0.7); };
+    return layer(w, h, top, [&](int x, int y, int depth) {
+        if (depth < 2) return r.at(2);
+        // Lighter on the sunny upper slopes, darker toward the foot of the hills.
+        double shade = smooth_noise(x, y, 24, w, h, 8) * 0.5 + 0.5 - depth / 160.0;
+        return r.at(shade + dither(x, y) * 0.3 > 0.78 ? 2 : (shade + dither(x, y) * 0.3 > 0.45 ? 1 : 0));
+    });
+}
+
+uint8_t near_body(int x, int y, int w) {
+    Ramp r = ramp("hillnear");
+    int fy = wrap(y - 96, 64);  // the lower part repeats as the near fill
+    double n = smooth_noise(x, fy, 8, w, 64, 12);
+    int level = n + dither(x, fy) * 0.5 > 0.8 ? 1 : 0;
+    if (noise(wrap(x, w), fy, 13) > 0.93) level = 2;
+    return r.at(level);
+}
+
+Canvas near_ground(int w, int h) {
+    Ramp r = ramp("hillnear");
+    auto top = [&](int x) { return skyline(x, w, 34, 4, 1, 2, 4, 1.9); };
+    return layer(w, h, top, [&](int x, int y, int depth) {
+        if (depth < 2) return r.at(3);
+        if (depth < 5) return r.at(2);
+        if (depth < 7 && noise(x, y, 14) > 0.5) return r.at(2);
+        return near_body(x, y, w);
+    });
+}
+
+Canvas mountains(int w, int h) {
+    Ramp m = ramp("mountain");
+    // One peak in the middle, open sides: copies overlap into a range.
+    auto top = [&](int x) {
+        double d = std::abs(x + 0.5 - w / 2.0);
+        return 22 + d * 1.25 + 3 * std::sin(x * 0.45);
+    };
+    return layer(w, h, top, [&](int x, int, int depth) {
+        bool lit = x < w / 2 + static_cast<int>(std::sin(depth * 0.3) * 3);
+        if (depth < 10 - std::abs(x - w / 2) / 8) return m.at(3);  // snow cap
+        if (depth < 2) return m.at(2);
+        return m.at((lit ? 2 : 1) - (depth > 70 ? 1 : 0));
+    });
+}
+
+Canvas pines(int w, int h, const Ramp& r, double base, int trees, int seed) {
+    Canvas c(w, h);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            // Triangular tree crowns on a common base, spaced evenly for tiling.
+            double best = 1e9;
+            int light = 0;
+            for (int t = 0; t < trees; ++t) {
+                double tx = (t + 0.5) * w / trees + (noise(t, 0, seed) - 0.5) * 4;
+                double dx = x + 0.5 - tx;
+                dx = dx - w * std::round(dx / w);
+                double height = 26 + noise(t, 1, seed) * 16;
+                double crown = base - height + std::abs(dx) * 2.2;
+                if (crown < best) {
+                    best = crown;
+                    light = dx < 0 ? 1 : 0;
+                }
+            }
+            if (y + 0.5 < best) continue;
+            int depth = y - static_cast<int>(best);
+            int level = light + 1;
+            if (depth < 2) level = 3;
+            if (y > base + 4) level = noise(x, y, seed + 3) > 0.9 ? 1 : 0;
+            if (wrap(y, 6) == 0 && depth > 4 && y < base) level -= 1;
+            c.put(x, y, r.at(level));
+        }
+    return c;
+}
+
+Canvas bushes(int w, int h) {
+    Ramp r = ramp("leaves");
+    auto top = [&](int x) { return 14 + 6 * std::cos(2 * PI * x * 3 / w) + 3 * std::sin(2 * PI * x * 5 / w); };
+    return layer(w, h, top, [&](int x, int y, int depth) {
+        if (depth < 2) return r.at(3);
+        double n = smooth_noise(x, y, 6, w, 96, 15);
+        int level = n + dither(x, y) * 0.5 > 0.85 ? 2 : 1;
+        if (depth > 30) level = 0;
+        return r.at(level);
+    });
+}
+
+void put_layer(SheetCanvas& s, const std::string& name, const Canvas& c) { s.place(name, c); }
+
+}  // namespace
+
+void paint_back0(SheetCanvas& s) {
+    const ArtRect& r = s.rect("plain");
+    Canvas c(r.w, r.h);
+    Ramp sky = ramp("sky");
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) c.put(x, y, sky.at(2 - static_cast<int>((y + dither(x, y) * 8) * 3 / (r.h + 8))));
+    c.put(0, 0, CLEAR);
+    s.place("plain", c);
+}
+
+void paint_back1(SheetCanvas& s) {
+    put_layer(s, "clouds", cloud(s.rect("clouds").w, s.rect("clouds").h));
+    put_layer(s, "hills", hills(s.rect("hills").w, s.rect("hills").h));
+    put_layer(s, "near", near_ground(s.rect("near").w, s.rect("near").h));
+}
+
+void paint_back2(SheetCanvas& s) {
+    put_layer(s, "clouds", cloud(s.rect("clouds").w, s.rect("clouds").h));
+    put_layer(s, "far", mountains(s.rect("far").w, s.rect("far").h));
+    const ArtRect& mid = s.rect("middle");
+    put_layer(s, "middle", pines(mid.w, mid.h, ramp("forest"), 78, 4, 21));
+    put_layer(s, "near", bushes(s.rect("near").w, s.rect("near").h));
+}
+
+}  // namespace vorlank::art

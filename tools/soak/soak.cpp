@@ -1,0 +1,189 @@
+// The soak: a monkey with a bias toward useful play runs whole runs of every difficulty
+// through the real game loop on the headless backend, and every invariant of the tables
+// is checked after every frame.
+//   vorlank-soak --data DIR [--frames N] [--seed S]
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "invariants.h"
+#include "platform/input.h"
+#include "platform/media/headless.h"
+#include "platform/random.h"
+#include "platform/window.h"
+#include "player/player.h"
+#include "screens/title_scene.h"
+#include "shell/resources.h"
+#include "shell/save.h"
+#include "shell/scene.h"
+#include "stage/stage_flow.h"
+
+namespace {
+
+using namespace vorlank;
+
+constexpr int KEY_LEFT = 276, KEY_RIGHT = 275, KEY_UP = 273, KEY_DOWN = 274, KEY_Z = 122, KEY_X = 120;
+
+struct Keys {
+    bool left = false, right = false, up = false, down = false, jump = false, attack = false;
+};
+
+// Plays like an impatient but willing player: mostly forward, jumping and slashing,
+// sometimes diving or charging the special, sometimes backing off.
+class Monkey {
+  public:
+    explicit Monkey(uint32_t seed) : random_(seed) {}
+
+    Keys play(int frame) {
+        Keys keys;
+        if (--steer_left_ <= 0) {
+            const int roll = pick(100);
+            steer_ = roll < 72 ? 1 : roll < 84 ? -1 : 0;
+            steer_left_ = 10 + pick(70);
+        }
+        keys.right = steer_ > 0;
+        keys.left = steer_ < 0;
+        if (frame % (14 + pick(30)) == 0) keys.jump = true;
+        if (charge_left_ > 0) {
+            --charge_left_;
+            keys.attack = true;
+        } else if (pick(100) < 18) {
+            keys.attack = (frame & 1) == 0;
+            if (pick(100) < 6) charge_left_ = 20 + pick(6);
+        }
+        keys.down = pick(100) < 8;
+        return keys;
+    }
+
+    // A menu press lasts one frame and is followed by a released frame.
+    bool press(int frame) { return frame % 2 == 0; }
+
+  private:
+    int pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
+    std::mt19937 random_;
+    int steer_ = 1, steer_left_ = 0, charge_left_ = 0;
+};
+
+void apply(const Keys& keys) {
+    media::headless::set_key(KEY_LEFT, keys.left);
+    media::headless::set_key(KEY_RIGHT, keys.right);
+    media::headless::set_key(KEY_UP, keys.up);
+    media::headless::set_key(KEY_DOWN, keys.down);
+    media::headless::set_key(KEY_Z, keys.jump);
+    media::headless::set_key(KEY_X, keys.attack);
+}
+
+struct Figures {
+    long long frames = 0, gameplay_frames = 0;
+    long long runs[3] = {0, 0, 0};
+    long long stages_started = 0, results_reached = 0, game_overs = 0;
+    long long best_score = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long long frame_limit = 100000;
+    uint32_t seed = 1;
+    std::string data_dir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--frames" && i + 1 < argc) frame_limit = std::atoll(argv[++i]);
+        else if (arg == "--seed" && i + 1 < argc) seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--data" && i + 1 < argc) data_dir = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: vorlank-soak --data DIR [--frames N] [--seed S]\n");
+            return 2;
+        }
+    }
+    if (data_dir.empty()) {
+        std::fprintf(stderr, "vorlank-soak: --data DIR is needed (the generated data directory)\n");
+        return 2;
+    }
+    // Play in a scratch directory, so the soak's own "save" never touches a player's.
+    std::error_code error;
+    const std::filesystem::path data = std::filesystem::absolute(data_dir, error);
+    char scratch[] = "/tmp/vorlank-soak-XXXXXX";
+    if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) {
+        std::perror("vorlank-soak: scratch directory");
+        return 1;
+    }
+    std::filesystem::create_directory_symlink(data, "data", error);
+    if (error) {
+        std::fprintf(stderr, "vorlank-soak: cannot link %s as data: %s\n", data.c_str(), error.message().c_str());
+        return 1;
+    }
+
+    media::headless::reset();
+    media::headless::set_recording(false);
+    seed_random(seed);
+    init_platform("Vorlank", 640, 480, 0, 1);
+    load_resources();
+    save_data.cleared[0] = save_data.cleared[1] = 1;  // a player who has unlocked HARD
+
+    Monkey monkey(seed);
+    Figures figures;
+    long long previous_score = -1;
+    int previous_scene = scene;
+    int run_difficulty = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (long long frame = 0; frame < frame_limit; ++frame) {
+        Keys keys;
+        const int now_frame = static_cast<int>(frame);
+        switch (scene) {
+            case SCENE_TITLE:
+                if (menu_open == 0) keys.jump = monkey.press(now_frame);
+                else if (difficulty != run_difficulty) keys.down = monkey.press(now_frame);
+                else keys.jump = monkey.press(now_frame);
+                break;
+            case SCENE_GAMEPLAY: keys = monkey.play(now_frame); break;
+            case SCENE_RESULTS:
+            case SCENE_RANKING: keys.jump = now_frame % 40 == 0; break;
+            default: break;
+        }
+        apply(keys);
+        update_buttons();
+        const bool entering_stage = scene == SCENE_GAMEPLAY && scene_enter == 1;
+        run_scene_frame();
+        if (entering_stage && scene == SCENE_GAMEPLAY) ++figures.stages_started;
+        media::headless::advance_ticks(frame % 3 == 2 ? 16 : 17);
+        ++figures.frames;
+
+        if (scene == SCENE_GAMEPLAY) {
+            ++figures.gameplay_frames;
+            if (previous_scene == SCENE_TITLE) {
+                ++figures.runs[run_difficulty];
+                previous_score = -1;
+            }
+        }
+        if (scene == SCENE_RESULTS && previous_scene == SCENE_GAMEPLAY) ++figures.results_reached;
+        if (scene == SCENE_TITLE && previous_scene == SCENE_GAMEPLAY) {
+            ++figures.game_overs;
+            run_difficulty = (run_difficulty + 1) % 3;
+        }
+        if (scene == SCENE_LOGO && previous_scene == SCENE_RESULTS) run_difficulty = (run_difficulty + 1) % 3;
+
+        const std::string problem = check_invariants(scene == SCENE_GAMEPLAY ? previous_score : -1);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "vorlank-soak: frame %lld (scene %d, difficulty %d, stage %d): %s\n", frame, scene,
+                         difficulty, stage_number, problem.c_str());
+            return 1;
+        }
+        if (scene == SCENE_GAMEPLAY) previous_score = score;
+        if (score > figures.best_score) figures.best_score = score;
+        previous_scene = scene;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("soak: %lld frames (%lld in play) in %.1f s, runs EASY %lld NORMAL %lld HARD %lld, "
+                "stages started %lld, results reached %lld, game overs %lld, best score %lld: every invariant held\n",
+                figures.frames, figures.gameplay_frames, seconds, figures.runs[0], figures.runs[1], figures.runs[2],
+                figures.stages_started, figures.results_reached, figures.game_overs, figures.best_score);
+    std::filesystem::remove_all(scratch, error);
+    return 0;
+}

@@ -1,0 +1,113 @@
+// vorlank-stagec: compiles stage sources, decompiles stage files and checks both.
+//   vorlank-stagec compile IN.stage OUT      text to binary
+//   vorlank-stagec build IN.stage OUT        check, then compile (what the build runs)
+//   vorlank-stagec decompile IN OUT.stage    binary to text
+//   vorlank-stagec check FILE                a .stage source, or else a binary stage file
+// Problems go to stderr as "file:line: problem"; the exit status is 1 on any problem.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "stage/stage_text.h"
+
+namespace {
+
+using namespace vorlank;
+
+bool read_file(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << path << ": cannot be read\n";
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    bytes = all.str();
+    return true;
+}
+
+bool write_file(const std::string& path, const void* bytes, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) {
+        std::cerr << path << ": cannot be written\n";
+        return false;
+    }
+    return true;
+}
+
+bool report(const std::vector<std::string>& problems) {
+    for (const std::string& p : problems) std::cerr << p << "\n";
+    return problems.empty();
+}
+
+bool compile_file(const std::string& path, CompiledStage& stage) {
+    std::string text;
+    if (!read_file(path, text)) return false;
+    std::vector<std::string> errors;
+    compile_stage_text(text, path, stage, errors);
+    return report(errors);
+}
+
+bool load_binary(const std::string& path, CompiledStage& stage) {
+    std::string bytes;
+    if (!read_file(path, bytes)) return false;
+    static StageData data;
+    if (!decode_stage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), data)) {
+        std::cerr << path << ": not a stage file (" << bytes.size()
+                  << " bytes; a stage is 21624 with event count 0..1024, sheet 0..6 and "
+                     "entry counts 0..64)\n";
+        return false;
+    }
+    describe_binary_stage(data, stage);
+    return true;
+}
+
+bool write_stage(const CompiledStage& stage, const std::string& path) {
+    static uint8_t bytes[STAGE_FILE_SIZE];
+    encode_stage(stage.data, bytes);
+    return write_file(path, bytes, sizeof bytes);
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int usage() {
+    std::cerr << "usage: vorlank-stagec compile|build IN.stage OUT\n"
+                 "       vorlank-stagec decompile IN OUT.stage\n"
+                 "       vorlank-stagec check FILE\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const std::string command = argv[1];
+    static CompiledStage stage;
+    if (command == "compile" || command == "build") {
+        if (argc != 4) return usage();
+        if (!compile_file(argv[2], stage)) return 1;
+        if (command == "build" && !report(check_stage(stage, argv[2]))) return 1;
+        return write_stage(stage, argv[3]) ? 0 : 1;
+    }
+    if (command == "decompile") {
+        if (argc != 4) return usage();
+        if (!load_binary(argv[2], stage)) return 1;
+        const std::string text = decompile_stage(stage.data);
+        return write_file(argv[3], text.data(), text.size()) ? 0 : 1;
+    }
+    if (command == "check") {
+        if (argc != 3) return usage();
+        const std::string path = argv[2];
+        const bool loaded = ends_with(path, ".stage") ? compile_file(path, stage) : load_binary(path, stage);
+        if (!loaded) return 1;
+        return report(check_stage(stage, path)) ? 0 : 1;
+    }
+    return usage();
+}
