@@ -131,7 +131,9 @@ TEST_F(BehavioursTest, GunnerFiresOncePerCycleInItsFacing) {
         if (enemy_cursor != cursor) fired_at.push_back(age);
         // Standing: flickering frames while braking, then the firing pose.
         int32_t p = age % 180;
-        if (p > 90) EXPECT_EQ(gunner.frame, p < 150 ? (age / 4) % 2 : 2) << age;
+        if (p > 90) {
+            EXPECT_EQ(gunner.frame, p < 150 ? (age / 4) % 2 : 2) << age;
+        }
     }
     EXPECT_EQ(fired_at, (std::vector<int32_t>{150, 330}));
     const Enemy& shot = enemies[1];

@@ -162,6 +162,15 @@ TEST_F(DrawTest, TextDrawsFontCellsFromTheFontSlot) {
     EXPECT_EQ(quads()[0].corners[1].v, 0);
     EXPECT_EQ(quads()[1].corners[1].u, 0);   // '0' = 48 -> cell 16: column 0, row 2
     EXPECT_EQ(quads()[1].corners[1].v, 48);
+    // Outside the sheet the cell still follows the signed code and truncating division:
+    // 31 -> cell -1 (column -1, row 0); byte 0x81 = -127 -> cell -159 (column -7, row -19).
+    headless::clear_quads();
+    draw_text(0, 0, "\x1f\x81");
+    ASSERT_EQ(quads().size(), 2u);
+    EXPECT_EQ(quads()[0].corners[1].u, -16);
+    EXPECT_EQ(quads()[0].corners[1].v, 0);
+    EXPECT_EQ(quads()[1].corners[1].u, -112);
+    EXPECT_EQ(quads()[1].corners[1].v, -456);
     headless::clear_quads();
     draw_text(0, 0, "");
     EXPECT_TRUE(quads().empty());

@@ -7,6 +7,7 @@
 #include "enemies/enemies.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/random.h"
 #include "player/attack_boxes.h"
 #include "player/player.h"
 #include "screens/wipe.h"
@@ -141,6 +142,20 @@ TEST_F(PlayerDamageTest, DeathRunsItsTimelineAndReturnsToTheTitle) {
         EXPECT_TRUE(sound(2));
         EXPECT_EQ(sound_requests[2].pan, 59 / 3);
         EXPECT_EQ(count_effects(EFFECT_SPARK), 16);
+        // The draws of each spark come in the order direction, speed, angle, spin sense.
+        seed_random(1);
+        for (int32_t i = 0; i < 16; ++i) {
+            const int32_t a = random_int() % 256;
+            const int32_t speed = random_int() % 160;
+            const int32_t angle = random_int() % 256;
+            const int32_t sense = random_int() % 2;
+            const Effect& spark = effects[i];
+            EXPECT_EQ(spark.aux, a) << i;
+            EXPECT_DOUBLE_EQ(spark.speed, speed * 0.1) << i;
+            EXPECT_EQ(spark.angle, angle) << i;
+            EXPECT_EQ(spark.param, sense) << i;
+            EXPECT_EQ(spark.x, 100.5 + cos_scaled(a, 4)) << i;
+        }
         EXPECT_EQ(player.vx, 0);  // the knock-back is overwritten
         EXPECT_DOUBLE_EQ(player.vy, -8 + 0.24);
         EXPECT_EQ(player.spin, c.first_spin);

@@ -328,23 +328,29 @@ TEST_F(PlayerTest, SpecialNeedsTheCounterExactlyAtTwentyAndDownUp) {
 }
 
 TEST_F(PlayerTest, FlapEndsAnAirSlashFromTheFrameAfterItsBox) {
-    float_in_air(0, -6);  // rising, so the slash outlasts the test in the air
-    set_button(BUTTON_ATTACK, true);
-    run_frame();
-    set_button(BUTTON_ATTACK, false);
-    EXPECT_EQ(player.action, ACTION_AIR_SLASH);
-    for (int32_t timer = 1; timer <= 9; ++timer) {
-        // A flap before the box has appeared is ignored.
-        set_button(BUTTON_JUMP, timer == 5);
+    // The flap tests the action timer before this frame's increment; the box appears
+    // when the timer reaches 9.
+    struct Case {
+        int32_t press_at_timer;
+        bool ends;
+    };
+    const Case cases[] = {{5, false}, {9, false}, {10, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        float_in_air(0, -6);  // rising, so the slash outlasts the test in the air
+        set_button(BUTTON_ATTACK, true);
         run_frame();
-        EXPECT_EQ(player.action, ACTION_AIR_SLASH);
+        set_button(BUTTON_ATTACK, false);
+        ASSERT_EQ(player.action, ACTION_AIR_SLASH);
+        for (int32_t timer = 1; timer <= c.press_at_timer; ++timer) {
+            set_button(BUTTON_JUMP, timer == c.press_at_timer);
+            run_frame();
+        }
+        EXPECT_EQ(player.action, c.ends ? ACTION_NONE : ACTION_AIR_SLASH) << c.press_at_timer;
+        EXPECT_EQ(player.flapping, c.ends ? 1 : 0) << c.press_at_timer;
+        EXPECT_EQ(count_boxes(ATTACK_AIR_SLASH), c.press_at_timer >= 9 && !c.ends ? 1 : 0)
+            << c.press_at_timer;
     }
-    EXPECT_EQ(count_boxes(ATTACK_AIR_SLASH), 1);
-    set_button(BUTTON_JUMP, true);
-    run_frame();
-    EXPECT_EQ(player.action, ACTION_NONE);
-    EXPECT_EQ(player.flapping, 1);
-    EXPECT_EQ(count_boxes(ATTACK_AIR_SLASH), 0);
 }
 
 TEST_F(PlayerTest, DiveLandsWithDustShakeAndBounce) {

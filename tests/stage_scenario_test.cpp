@@ -44,6 +44,7 @@ StageData fixture_stage(int32_t par) {
     data.music_number = 1;
     data.time_limit = 120;
     data.object_shapes[1] = ObjectShape{320, 16, 0, 0, 64, 32};
+    add_event(data, 0, 0, EVENT_SCROLL_LIMIT, 0);  // the view's left edge stays at 0
     add_event(data, 0, 200, EVENT_OBJECT, GROUND_TYPE);
     add_event(data, 100, 172, EVENT_FORMATION, FORMATION_TYPE);
     add_event(data, 400, 200, EVENT_OBJECT, GROUND_TYPE);
@@ -112,6 +113,7 @@ protected:
             // A fresh press each time: release for a frame after every press.
             bool attack = in_reach && !pressed && player.action == ACTION_NONE;
             frame(false, attack);
+            if (getenv("SCENARIO_TRACE")) printf("%d scene %d sn %d ap %d p(%.1f,%.1f) hearts %d cam %.1f w(%d %.1f,%.1f a%d s%d) f%d live %d score %d act %d\n", frames_, scene, stage_number, player.autopilot, player.x, player.y, player.hearts, camera.x, walker.type, walker.x, walker.y, walker.appear_mode, walker.state, formations[0].type, live_enemy_count, score, player.action);
             pressed = attack;
         }
         FAIL() << "the walker was never knocked out";

@@ -426,7 +426,9 @@ struct Parser {
         ++grid_row;
     }
 
+    // A table line that fails skips its block, so that its lines raise no errors of their own.
     void table(const std::vector<std::string>& w) {
+        skipping_table = true;
         if (!words_count(w, 2, 3)) return;
         int64_t index;
         if (!integer(w[1], 0, FORMATION_TABLES - 1, "table", index)) return;
@@ -442,6 +444,7 @@ struct Parser {
             }
             table_by_name[w[2]] = static_cast<int32_t>(index);
         }
+        skipping_table = false;
         table_defined[index] = true;
         open_table = static_cast<int32_t>(index);
         open_table_entries = 0;
@@ -515,6 +518,7 @@ struct Parser {
         }
     }
     int32_t spare_count = 0;
+    bool skipping_table = false;
 
     void formation(const std::vector<std::string>& w) {
         if (!words_count(w, 4, 7)) return;
@@ -577,6 +581,10 @@ struct Parser {
     void statement(const std::vector<std::string>& w) {
         const std::string& k = w[0];
         if (open_table >= 0) return table_line(w);
+        if (skipping_table) {
+            skipping_table = k != "end";
+            return;
+        }
         if (k == "sheet") {
             int64_t v;
             if (words_count(w, 2, 2) && integer(w[1], 0, OBJECT_TEXTURE_SET_MAX, "sheet", v))
@@ -611,7 +619,10 @@ struct Parser {
 
     // Resolves table names, orders the events and writes them into the image.
     void finish() {
-        if (open_table >= 0) error("table " + std::to_string(open_table) + " has no \"end\"");
+        if (open_table >= 0) {
+            line = out->table_lines[open_table];
+            error("table " + std::to_string(open_table) + " has no \"end\"");
+        }
         for (PendingEvent& p : events) {
             if (p.table_name.empty()) continue;
             const auto found = table_by_name.find(p.table_name);

@@ -13,6 +13,7 @@
 #   vk_game_pixel X Y            a fresh screenshot, the pixel at window position X, Y
 #   vk_wait_game_pixel X Y COLOUR SECONDS   polls until that pixel has the colour
 #   vk_press_keys KEY...         focuses the game window and types the keys
+#   vk_key_down KEY... / vk_key_up KEY...   holds keys down, lets them go
 #   vk_wait_exit SECONDS         waits for the game to end; sets VK_GAME_STATUS
 #   vk_fail MESSAGE              ends the test with a failure
 # Colours are "R G B"; vk_colour_near compares two of them within VK_TOLERANCE.
@@ -184,9 +185,21 @@ vk_wait_game_pixel() {
   return 1
 }
 
+# The game samples the keyboard once a frame, so each key stays down for 50 ms: a press
+# and release inside one frame would not be seen.
 vk_press_keys() {
   xdotool windowfocus --sync "$VK_WINDOW"
-  xdotool key --delay 60 "$@"
+  xdotool key --delay 100 "$@"
+}
+
+vk_key_down() {
+  xdotool windowfocus --sync "$VK_WINDOW"
+  xdotool keydown "$@"
+}
+
+vk_key_up() {
+  xdotool windowfocus --sync "$VK_WINDOW"
+  xdotool keyup "$@"
 }
 
 vk_wait_exit() {

@@ -2,8 +2,8 @@
 # A stage in the real window: an EASY run started from the title menu with the keyboard
 # shows the sky, a stage object and the head-up display.
 #   stage_view_test.sh GAME_BINARY DATA_DIR IMAGE_TOOL
-# IMAGE_TOOL converts the palette sheets to PNG, so the object check can tell the stage
-# objects' colours from those of every other sheet drawn in play.
+# IMAGE_TOOL converts the palette sheets to PNG, so the checks can tell the colours of
+# the stage objects and of the HUD from those of every other sheet drawn in play.
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
@@ -17,9 +17,8 @@ BLACK="0 0 0"
 SKY="159 207 255"
 # Logical points in the upper middle, clear of the HUD and below-horizon layers.
 SKY_SAMPLES=("170 34" "190 40" "210 46" "230 36" "250 52")
-# Sheets other than the stage objects that play draws from.
-OTHER_SHEETS=(img_back1 img_back2 img_chara0 img_chara1 img_effect img_heart img_font0)
 MIN_OBJECT_PIXELS=64
+MIN_HUD_PIXELS=60
 
 [ -d "$data" ] || vk_fail "no data directory at '$data'"
 [ -x "$image_tool" ] || vk_fail "no image tool at '$image_tool'"
@@ -34,7 +33,7 @@ vk_wait_game_window
 # Title, then Z raises the menu (cursor on EASY) and Z confirms; the wipe closes over
 # the title and opens again on the first stage. The HUD checks below tell the stage
 # from the title, whose sky looks the same.
-vk_wait_game_pixel 20 20 "$SKY" 10 || vk_fail "the title scene's sky did not appear"
+vk_wait_game_pixel 320 60 "$SKY" 10 || vk_fail "the title scene's sky did not appear"
 vk_press_keys z
 sleep 0.5
 vk_press_keys z
@@ -88,40 +87,51 @@ done
 [ "$sky_seen" -ge 3 ] || vk_fail "only $sky_seen of ${#SKY_SAMPLES[@]} upper points show the sky"
 vk_log "sky at $sky_seen of ${#SKY_SAMPLES[@]} points"
 
-# HUD: the score's glyphs take the colour (0, 0, 191), so their red and green are 0
-# whatever the font's texels; the gauge frame and the three hearts cover the sky.
-histogram 192 216 128 24 >"$VK_SCRATCH/score.hist"
-score_pixels=$(count_where "$VK_SCRATCH/score.hist" "r < 24 && g < 24 && b > 100")
-[ "$score_pixels" -ge 40 ] || vk_fail "the score shows only $score_pixels dark blue pixels"
-histogram 4 4 144 16 >"$VK_SCRATCH/gauge.hist"
-not_sky="!(r >= 151 && r <= 167 && g >= 199 && g <= 215 && b >= 247)"
-gauge_pixels=$(count_where "$VK_SCRATCH/gauge.hist" "$not_sky")
-[ "$gauge_pixels" -ge 40 ] || vk_fail "the gauge area has only $gauge_pixels pixels over the sky"
-histogram 4 28 16 32 >"$VK_SCRATCH/hearts.hist"
-heart_pixels=$(count_where "$VK_SCRATCH/hearts.hist" "$not_sky")
-[ "$heart_pixels" -ge 30 ] || vk_fail "the hearts area has only $heart_pixels pixels over the sky"
-vk_log "HUD: score $score_pixels, gauge $gauge_pixels, hearts $heart_pixels pixels"
+# "r g b" of the colours of sheet $1 that no other sheet drawn in play (nor the sky or
+# black) has within the tolerance: seeing one on screen means that sheet was drawn.
+own_colours() {
+  local sheet=$1 other
+  sheet_colours "$sheet" >"$VK_SCRATCH/$sheet.colours"
+  {
+    for other in "${PLAY_SHEETS[@]}"; do
+      if [ "$other" != "$sheet" ]; then sheet_colours "$other"; fi
+    done
+    echo "$SKY"
+    echo "$BLACK"
+  } >"$VK_SCRATCH/$sheet.others"
+  awk -v tol="$VK_TOLERANCE" '
+    function near(a, b) { return (a - b <= tol && b - a <= tol) }
+    NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
+    { for (i = 1; i <= k; i++) if (near($1, r[i]) && near($2, g[i]) && near($3, b[i])) next; print }
+  ' "$VK_SCRATCH/$sheet.others" "$VK_SCRATCH/$sheet.colours" >"$VK_SCRATCH/$sheet.own"
+  [ -s "$VK_SCRATCH/$sheet.own" ] || vk_fail "$sheet has no colour of its own"
+}
 
-# A stage object: colours that only the stage's object sheet has, seen on screen.
 set_number=$(od -An -t d4 -N4 "$data/stg_00" | tr -d ' ')
 case "$set_number" in
   [0-6]) ;;
   *) vk_fail "stg_00 names object texture set '$set_number'" ;;
 esac
-sheet_colours "img_object$set_number" >"$VK_SCRATCH/object.colours"
-{
-  for sheet in "${OTHER_SHEETS[@]}"; do sheet_colours "$sheet"; done
-  echo "$SKY"
-  echo "$BLACK"
-} >"$VK_SCRATCH/other.colours"
-awk -v tol="$VK_TOLERANCE" '
-  function near(a, b) { return (a - b <= tol && b - a <= tol) }
-  NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
-  { for (i = 1; i <= k; i++) if (near($1, r[i]) && near($2, g[i]) && near($3, b[i])) next; print }
-' "$VK_SCRATCH/other.colours" "$VK_SCRATCH/object.colours" >"$VK_SCRATCH/own.colours"
-[ -s "$VK_SCRATCH/own.colours" ] || vk_fail "object set $set_number has no colour of its own"
+PLAY_SHEETS=("img_object$set_number" img_back1 img_back2 img_chara0 img_chara1 img_effect img_heart
+  img_font0)
+
+# HUD: the score's glyphs take the colour (0, 0, 191), so their red and green are 0
+# whatever the font's texels; the gauge and the three hearts show the HUD sheet's own
+# colours in the top left corner.
+histogram 192 216 128 24 >"$VK_SCRATCH/score.hist"
+score_pixels=$(count_where "$VK_SCRATCH/score.hist" "r < 24 && g < 24 && b > 100")
+[ "$score_pixels" -ge 40 ] || vk_fail "the score shows only $score_pixels dark blue pixels"
+own_colours img_heart
+histogram 4 4 144 72 >"$VK_SCRATCH/hud.hist"
+hud_pixels=$(count_near "$VK_SCRATCH/hud.hist" "$VK_SCRATCH/img_heart.own")
+[ "$hud_pixels" -ge "$MIN_HUD_PIXELS" ] ||
+  vk_fail "only $hud_pixels pixels of the gauge and hearts in the top left corner"
+vk_log "HUD: score $score_pixels, gauge and hearts $hud_pixels pixels"
+
+# A stage object: the colours that only the stage's object sheet has, seen on screen.
+own_colours "img_object$set_number"
 histogram 0 0 320 240 >"$VK_SCRATCH/stage.hist"
-object_pixels=$(count_near "$VK_SCRATCH/stage.hist" "$VK_SCRATCH/own.colours")
+object_pixels=$(count_near "$VK_SCRATCH/stage.hist" "$VK_SCRATCH/img_object$set_number.own")
 [ "$object_pixels" -ge "$MIN_OBJECT_PIXELS" ] ||
   vk_fail "only $object_pixels pixels in colours of object set $set_number"
 vk_log "objects: $object_pixels pixels of set $set_number's own colours"

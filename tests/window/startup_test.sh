@@ -45,8 +45,9 @@ for point in "${SAMPLES[@]}"; do
 done
 vk_log "logo screen went from black to white"
 
-# About 140 frames after the start the title's sky opens from black.
-vk_wait_game_pixel 20 20 "$SKY" 8 || vk_fail "the title scene's sky did not appear"
+# About 140 frames after the start the title's sky opens from black; window (320, 60)
+# is logical (160, 30), between the title's frame border and its clouds.
+vk_wait_game_pixel 320 60 "$SKY" 8 || vk_fail "the title scene's sky did not appear"
 vk_log "title scene reached"
 
 vk_press_keys Escape

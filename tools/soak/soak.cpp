@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         }
         if (scene == SCENE_LOGO && previous_scene == SCENE_RESULTS) run_difficulty = (run_difficulty + 1) % 3;
 
-        const std::string problem = check_invariants(scene == SCENE_GAMEPLAY ? previous_score : -1);
+        const std::string problem = soak::check_invariants(scene == SCENE_GAMEPLAY ? previous_score : -1);
         if (!problem.empty()) {
             std::fprintf(stderr, "vorlank-soak: frame %lld (scene %d, difficulty %d, stage %d): %s\n", frame, scene,
                          difficulty, stage_number, problem.c_str());

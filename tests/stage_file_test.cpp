@@ -1,0 +1,197 @@
+// The binary stage image: byte layout, decoding and the loader's rejections.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "stage/script.h"
+#include "stage/stage_file.h"
+#include "support/test_support.h"
+
+namespace vorlank {
+namespace {
+
+constexpr int32_t SCRATCH_STAGE = 77;  // data/stg_77: no stage of the game uses it
+constexpr const char* SCRATCH_PATH = "data/stg_77";
+
+int32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+                                (static_cast<uint32_t>(b[at + 3]) << 24));
+}
+int16_t le16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
+}
+void put32(std::vector<uint8_t>& b, size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+// A stage with a distinct value in every kind of field, including the unread bytes.
+StageData marked_stage() {
+    static StageData d;
+    d = StageData{};
+    d.object_texture_set = 6;
+    d.background_style = -2;
+    d.music_number = 3;
+    d.time_limit = 0x01020304;
+    d.event_count = 2;
+    d.events[0] = {-5, 70000, 32, -7, {0xAB, 0xCD}};
+    d.events[1] = {100, -1, 250, 127, {1, 2}};
+    d.events[1023] = {9, 8, 7, -128, {6, 5}};  // beyond event_count, still part of the file
+    std::memcpy(d.unread, "\x11\x22\x33\x44", 4);
+    d.object_shapes[0] = {1, -2, 3, -4, 5, -6};
+    d.object_shapes[255] = {-32768, 32767, 7, 8, 9, 10};
+    d.object_anchors[0] = 18;
+    d.object_anchors[255] = -123456;
+    d.formation_entry_counts[7] = 64;
+    d.formation_quotas[0] = -1;
+    d.formation_pars[7] = 99;
+    d.formation_entries[0][0] = {11, 12, 13, 14, 15};
+    d.formation_entries[7][63] = {-1, -2, -3, -4, -5};
+    return d;
+}
+
+std::vector<uint8_t> encoded(const StageData& d) {
+    std::vector<uint8_t> bytes(STAGE_FILE_SIZE);
+    encode_stage(d, bytes.data());
+    return bytes;
+}
+
+TEST(StageFileTest, EncodeWritesEveryFieldLittleEndianAtItsOffset) {
+    const std::vector<uint8_t> b = encoded(marked_stage());
+    EXPECT_EQ(le32(b, 0), 6);
+    EXPECT_EQ(le32(b, 4), -2);
+    EXPECT_EQ(le32(b, 8), 3);
+    EXPECT_EQ(b[12], 0x04);  // little-endian: lowest byte first
+    EXPECT_EQ(b[15], 0x01);
+    EXPECT_EQ(le32(b, 16), 2);
+    EXPECT_EQ(le32(b, 20), -5);
+    EXPECT_EQ(le32(b, 24), 70000);
+    EXPECT_EQ(b[28], 32);
+    EXPECT_EQ(b[29], 0xF9);  // param -7 as a signed byte
+    EXPECT_EQ(b[30], 0xAB);
+    EXPECT_EQ(b[31], 0xCD);
+    EXPECT_EQ(b[20 + 12 + 8], 250);
+    EXPECT_EQ(b[20 + 12 + 9], 127);
+    EXPECT_EQ(le32(b, 20 + 1023 * 12), 9);
+    EXPECT_EQ(b[20 + 1023 * 12 + 9], 0x80);
+    EXPECT_EQ(b[12308], 0x11);
+    EXPECT_EQ(b[12311], 0x44);
+    EXPECT_EQ(le16(b, 12312), 1);
+    EXPECT_EQ(le16(b, 12314), -2);
+    EXPECT_EQ(le16(b, 12322), -6);
+    EXPECT_EQ(le16(b, 12312 + 255 * 12), -32768);
+    EXPECT_EQ(le16(b, 15382), 10);
+    EXPECT_EQ(le32(b, 15384), 18);
+    EXPECT_EQ(le32(b, 16404), -123456);
+    EXPECT_EQ(le32(b, 16408 + 28), 64);
+    EXPECT_EQ(le32(b, 16440), -1);
+    EXPECT_EQ(le32(b, 16472 + 28), 99);
+    EXPECT_EQ(le16(b, 16504), 11);
+    EXPECT_EQ(le16(b, 16512), 15);
+    EXPECT_EQ(le16(b, 21614), -1);
+    EXPECT_EQ(le16(b, 21622), -5);
+}
+
+TEST(StageFileTest, DecodeIsTheInverseOfEncodeByteForByte) {
+    const std::vector<uint8_t> original = encoded(marked_stage());
+    static StageData decoded;
+    ASSERT_TRUE(decode_stage(original.data(), original.size(), decoded));
+    EXPECT_EQ(decoded.events[0].param, -7);
+    EXPECT_EQ(decoded.events[1023].unread[1], 5);
+    EXPECT_EQ(decoded.formation_entries[7][63].flags, -5);
+    EXPECT_EQ(decoded.object_anchors[255], -123456);
+    EXPECT_EQ(encoded(decoded), original);
+}
+
+// Files that would let a reader index outside the image are rejected.
+struct Rejection {
+    const char* name;
+    size_t size;
+    size_t field;  // offset patched with value; SIZE_MAX for none
+    int32_t value;
+};
+
+class StageLoadRejection : public ::testing::TestWithParam<Rejection> {};
+
+TEST_P(StageLoadRejection, LeavesStageAndCursorUnchanged) {
+    test::reset_game_state();
+    const Rejection& r = GetParam();
+    std::vector<uint8_t> bytes = encoded(marked_stage());
+    put32(bytes, 4 * 7 + 16408, 3);  // a valid count for table 7 unless patched below
+    if (r.field != SIZE_MAX) put32(bytes, r.field, r.value);
+    bytes.resize(r.size, 0x5A);
+
+    static StageData before;
+    before = marked_stage();
+    before.music_number = 42;
+    stage_data = before;
+    script_cursor = 17;
+    std::FILE* f = std::fopen(SCRATCH_PATH, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+
+    EXPECT_EQ(load_stage(SCRATCH_STAGE), 1);
+    EXPECT_EQ(std::memcmp(&stage_data, &before, sizeof before), 0);
+    EXPECT_EQ(script_cursor, 17);
+    std::remove(SCRATCH_PATH);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadFiles, StageLoadRejection,
+    ::testing::Values(Rejection{"Empty", 0, SIZE_MAX, 0},
+                      Rejection{"OneByteShort", STAGE_FILE_SIZE - 1, SIZE_MAX, 0},
+                      Rejection{"OneByteLong", STAGE_FILE_SIZE + 1, SIZE_MAX, 0},
+                      Rejection{"EventCount1025", STAGE_FILE_SIZE, 16, 1025},
+                      Rejection{"EventCountNegative", STAGE_FILE_SIZE, 16, -1},
+                      Rejection{"TextureSet7", STAGE_FILE_SIZE, 0, 7},
+                      Rejection{"TextureSetNegative", STAGE_FILE_SIZE, 0, -1},
+                      Rejection{"EntryCount65", STAGE_FILE_SIZE, 16408 + 4 * 5, 65},
+                      Rejection{"EntryCountNegative", STAGE_FILE_SIZE, 16408, -1}),
+    [](const ::testing::TestParamInfo<Rejection>& info) { return std::string(info.param.name); });
+
+TEST(StageFileTest, LoadAcceptsTheLimitsAndResetsTheCursor) {
+    test::reset_game_state();
+    StageData d = marked_stage();
+    d.event_count = STAGE_EVENTS;
+    d.object_texture_set = 0;
+    d.formation_entry_counts[0] = 0;
+    d.formation_entry_counts[7] = FORMATION_ENTRIES;
+    const std::vector<uint8_t> bytes = encoded(d);
+    std::FILE* f = std::fopen(SCRATCH_PATH, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+
+    script_cursor = 300;
+    EXPECT_EQ(load_stage(SCRATCH_STAGE), 0);
+    EXPECT_EQ(script_cursor, 0);
+    EXPECT_EQ(encoded(stage_data), bytes);
+    std::remove(SCRATCH_PATH);
+}
+
+TEST(StageFileTest, MissingFileChangesNothing) {
+    test::reset_game_state();
+    std::remove(SCRATCH_PATH);
+    stage_data.time_limit = 55;
+    script_cursor = 9;
+    EXPECT_EQ(load_stage(SCRATCH_STAGE), 1);
+    EXPECT_EQ(stage_data.time_limit, 55);
+    EXPECT_EQ(script_cursor, 9);
+}
+
+TEST(StageFileTest, EveryStageOfTheGameLoadsByItsNumber) {
+    for (int32_t number : {0, 1, 2, 10, 11, 12, 20, 21, 22}) {
+        test::reset_game_state();
+        script_cursor = 5;
+        stage_data.event_count = -1;
+        EXPECT_EQ(load_stage(number), 0) << "stage " << number;
+        EXPECT_EQ(script_cursor, 0);
+        EXPECT_GT(stage_data.event_count, 0) << "stage " << number;
+        EXPECT_EQ(stage_data.music_number, number % 10 + 1) << "stage " << number;
+    }
+}
+
+}  // namespace
+}  // namespace vorlank
