@@ -256,6 +256,7 @@ TEST(BmpImport, MalformedFilesFailWithoutReadingOutside) {
         {"pixel offset far out", PIXEL_OFFSET_AT, 0xFFFFFFFF, 4},
         {"pixel offset inside the headers", PIXEL_OFFSET_AT, 20, 4},
         {"core header", HEADER_SIZE_AT, 12, 4},
+        {"header of no known size", HEADER_SIZE_AT, 44, 4},
         {"header larger than the file", HEADER_SIZE_AT, 0xFFFFFFF0, 4},
         {"zero width", WIDTH_AT, 0, 4},
         {"negative width", WIDTH_AT, static_cast<uint32_t>(-5), 4},
@@ -279,9 +280,12 @@ TEST(BmpImport, MalformedFilesFailWithoutReadingOutside) {
         EXPECT_EQ(indexed_image_from_bmp_bytes(bytes.data(), bytes.size(), image), 1) << c.name;
         EXPECT_EQ(image.pixels, nullptr) << c.name;
     }
-    for (size_t size = 0; size < good.size(); ++size) {
-        IndexedImage image{};
-        EXPECT_EQ(indexed_image_from_bmp_bytes(good.data(), size, image), 1) << "cut to " << size;
+    const std::vector<uint8_t> good_fields = bmp_bytes(six_color_file(32, 1, 40, BI_BITFIELDS));
+    for (const std::vector<uint8_t>* whole : {&good, &good_fields}) {
+        for (size_t size = 0; size < whole->size(); ++size) {
+            IndexedImage image{};
+            EXPECT_EQ(indexed_image_from_bmp_bytes(whole->data(), size, image), 1) << "cut to " << size;
+        }
     }
 
     std::vector<uint8_t> odd_masks = bmp_bytes(six_color_file(32, 1, 40, BI_BITFIELDS));

@@ -51,6 +51,8 @@ StageData fixture_stage(int32_t par) {
     // Far enough right that the entry flight never takes the goal as its target.
     add_event(data, 700, 160, EVENT_CAMERA_PAN, 21);
     add_event(data, 800, 200, EVENT_OBJECT, GROUND_TYPE);
+    // The view stops with the goal at its centre, so the player can fly out of it.
+    add_event(data, 860, 0, EVENT_SCROLL_LIMIT, 1);
     data.formation_entry_counts[FORMATION_TYPE] = 2;
     data.formation_quotas[FORMATION_TYPE] = 1;
     data.formation_pars[FORMATION_TYPE] = par;
@@ -113,7 +115,6 @@ protected:
             // A fresh press each time: release for a frame after every press.
             bool attack = in_reach && !pressed && player.action == ACTION_NONE;
             frame(false, attack);
-            if (getenv("SCENARIO_TRACE")) printf("%d scene %d sn %d ap %d p(%.1f,%.1f) hearts %d cam %.1f w(%d %.1f,%.1f a%d s%d) f%d live %d score %d act %d\n", frames_, scene, stage_number, player.autopilot, player.x, player.y, player.hearts, camera.x, walker.type, walker.x, walker.y, walker.appear_mode, walker.state, formations[0].type, live_enemy_count, score, player.action);
             pressed = attack;
         }
         FAIL() << "the walker was never knocked out";
@@ -128,7 +129,7 @@ TEST_F(StageScenarioTest, PlaysFromEntryToClearAndAdvances) {
     start_run(0);
     frame(false, false);
     ASSERT_EQ(stage_number, 0);
-    ASSERT_EQ(stage_data.event_count, 6);  // loaded from the fixture file
+    ASSERT_EQ(stage_data.event_count, 7);  // loaded from the fixture file
     EXPECT_EQ(player.autopilot, AUTOPILOT_FLYING);
 
     fight_the_walker();
@@ -136,30 +137,30 @@ TEST_F(StageScenarioTest, PlaysFromEntryToClearAndAdvances) {
     EXPECT_EQ(score, 500);
     EXPECT_EQ(player.hearts, HEARTS_MAX);
     EXPECT_EQ(player.gauge, 1);
+    EXPECT_GT(hit_stop, 0);
+    // The formation met its quota past its par of 0: it finished in the frame of the kill
+    // without the bonus, and is no longer counted once the hit stop is over.
+    EXPECT_EQ(wave_cleared, 0);
+    for (int32_t i = 0; i < 10 && hit_stop > 0; ++i) frame(false, false);
     frame(false, false);
-    frame(false, false);
-    // The formation met its quota past its par of 0: it finishes without the bonus.
     EXPECT_EQ(active_formation_count, 0);
     EXPECT_EQ(live_enemy_count, 0);
-    EXPECT_EQ(wave_cleared, 0);
 
-    for (int32_t i = 0; i < 900 && goal_reached == 0; ++i) frame(true, false);
-    ASSERT_EQ(goal_reached, 1);
-    EXPECT_EQ(score, 500);
-
-    bool saw_clear = false;
-    for (int32_t i = 0; i < 900 && stage_index == 0; ++i) {
-        frame(false, false);
-        if (player.stage_cleared == 1 && !saw_clear) {
-            saw_clear = true;
-            EXPECT_EQ(wave_cleared, 1);
-            EXPECT_EQ(score, 10500);
-        }
+    // Walk right until the goal pan arrives; with the field empty the clear follows.
+    for (int32_t i = 0; i < 900 && player.stage_cleared == 0; ++i) {
+        ASSERT_EQ(score, 500);
+        frame(true, false);
     }
-    ASSERT_TRUE(saw_clear);
+    ASSERT_EQ(player.stage_cleared, 1);
+    EXPECT_EQ(goal_reached, 1);
+    EXPECT_EQ(wave_cleared, 1);
+    EXPECT_EQ(score, 10500);
+
+    // The player flies out, the wipe closes and the run moves on to its second stage.
+    for (int32_t i = 0; i < 900 && stage_index == 0; ++i) frame(false, false);
     EXPECT_EQ(stage_index, 1);
     EXPECT_EQ(scene_enter, 1);
-    frame(false, false);  // the next frame starts the run's second stage
+    frame(false, false);
     EXPECT_EQ(stage_number, 1);
     EXPECT_EQ(scene, SCENE_GAMEPLAY);
     EXPECT_EQ(score, 10500);
@@ -170,13 +171,15 @@ TEST_F(StageScenarioTest, KillWithinParEarnsTheWaveBonus) {
     start_run(1);
     fight_the_walker();
     if (HasFatalFailure()) return;
-    EXPECT_EQ(score, 500);
-    for (int32_t i = 0; i < 3; ++i) frame(false, false);
+    // The formation finishes within par in the frame of the kill, and the player's update
+    // of the same frame takes the bonus and starts the flight.
     EXPECT_EQ(wave_cleared, 1);
-    EXPECT_EQ(active_formation_count, 0);
     EXPECT_EQ(score, 500 + 5000);
     EXPECT_EQ(player.autopilot, AUTOPILOT_ARMING);
     EXPECT_EQ(player.stage_cleared, 0);
+    for (int32_t i = 0; i < 10 && hit_stop > 0; ++i) frame(false, false);
+    frame(false, false);
+    EXPECT_EQ(active_formation_count, 0);
 }
 
 }  // namespace

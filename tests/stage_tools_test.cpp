@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -283,6 +284,141 @@ TEST(StageDecompileTest, EmptyAndSortedImagesNeedNoRawForms) {
     EXPECT_EQ(text.find("event "), std::string::npos) << text;
 }
 
+// ---- The checker ----
+
+// A small stage that passes: ground under the start, a left limit, the goal at x 1000.
+const std::string PASSING_STAGE = R"(sheet 0
+background 0
+music 1
+time 100
+shape 1 ground 64 32 ground
+limit set left now 0 0
+object ground 64 224
+object ground 192 224
+pan goal right 1000 136
+)";
+const int32_t PASSING_LINES = 9;
+
+std::vector<std::string> problems_of(const std::string& text) {
+    return check_stage(compiled(text), "t.stage");
+}
+
+TEST(StageCheckTest, APlainStagePasses) { EXPECT_TRUE(problems_of(PASSING_STAGE).empty()); }
+
+struct Fault {
+    const char* name;
+    std::string extra;    // lines added after the passing stage
+    const char* message;  // the expected problem, after "file:line: event N (x X): "
+};
+
+TEST(StageCheckTest, FaultsAreReportedAtTheirLine) {
+    struct LineFault {
+        const char* name;
+        std::string extra;
+        const char* message;
+        int32_t line = PASSING_LINES + 1;  // the added line, unless the fault shows elsewhere
+    };
+    const LineFault faults[] = {
+        {"undefined shape", "object 20 300 224", "object type 20 uses shape 2, which is not defined"},
+        {"object type 0", "object 0 300 224", "object type 0 outside 1..127"},
+        {"enemy type", "enemy 11 300 100", "enemy type 11 outside 1..10"},
+        {"small enemy by event", "enemy hopper 400 168", "a hopper placed by an event is removed at once"},
+        {"formation type", "formation 8 300 168", "formation type 8 outside 1..7"},
+        {"limit param", "event 16 300 0 12", "scroll limit param 12 selects nothing"},
+        {"auto-scroll digit", "event 17 300 0 35", "auto-scroll param 35 names no direction"},
+        {"pan param", "event 18 300 0 31", "camera pan param 31 names no axis or kind"},
+        {"unknown kind", "event 3 300 0 0", "unknown event kind 3"},
+        {"right limit before the goal", "limit set right now 1100 0", "the goal cannot be reached: the right limit 1100", PASSING_LINES},
+        {"script held by a right limit", "limit set right now 700 0", "never runs: the right limit 700", PASSING_LINES},
+        {"narrow arena", "limit set right now 1200 0\nlimit set left now 1000 0", "left and right limits 1000 and 1200 are closer than a screen"},
+    };
+    for (const LineFault& f : faults) {
+        const std::string line = "t.stage:" + std::to_string(f.line) + ": ";
+        const std::vector<std::string> problems = problems_of(PASSING_STAGE + f.extra + "\n");
+        ASSERT_FALSE(problems.empty()) << f.name;
+        const bool found = std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+            return p.rfind(line, 0) == 0 && p.find(f.message) != std::string::npos;
+        });
+        EXPECT_TRUE(found) << f.name << ": " << problems[0];
+    }
+}
+
+TEST(StageCheckTest, ProblemsNameLineEventIndexAndX) {
+    const std::vector<std::string> problems = problems_of(PASSING_STAGE + "enemy 11 300 100\n");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "t.stage:10: event 3 (x 300): enemy type 11 outside 1..10");
+}
+
+TEST(StageCheckTest, EventsOutOfOrderHoldTheScriptBack) {
+    const std::vector<std::string> problems = problems_of("keep-order\n" + PASSING_STAGE + "object ground 320 224\n");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("event 4 (x 320): is left of the event before it (x 1000)"), std::string::npos)
+        << problems[0];
+}
+
+TEST(StageCheckTest, GoalsMustBeExactlyOne) {
+    std::string no_goal = PASSING_STAGE;
+    no_goal.erase(no_goal.find("pan goal"));
+    EXPECT_EQ(problems_of(no_goal), std::vector<std::string>{"t.stage: 0 goal pans; a stage needs exactly one"});
+    EXPECT_EQ(problems_of(PASSING_STAGE + "pan goal right 1200 136\n"),
+              std::vector<std::string>{"t.stage: 2 goal pans; a stage needs exactly one"});
+}
+
+TEST(StageCheckTest, TheTimeLimitCoversAutoScrollAndWalkWithAMargin) {
+    // Walking to the goal needs 840 / 2.4 frames, about 6 s, plus the 30 s margin.
+    std::string stage = PASSING_STAGE;
+    stage.replace(stage.find("time 100"), 8, "time 70");
+    EXPECT_TRUE(problems_of(stage).empty());
+    // 544 px of auto-scroll at 0.2 px/frame take 45 s more.
+    const std::string scrolled = stage + "autoscroll right 0.2 200 136\nautoscroll stop 1000 136\n";
+    const std::vector<std::string> problems = problems_of(scrolled);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "t.stage: time limit 70 s is below the 78 s that the auto-scroll and the "
+                           "walk to the goal need with a 30 s margin");
+}
+
+TEST(StageCheckTest, StageObjectsBeyondTheTableAreLost) {
+    std::string stage = PASSING_STAGE;  // two objects of its own
+    for (int32_t i = 0; i < 254; ++i) stage += "object ground " + std::to_string(1000 + i) + " 500\n";
+    EXPECT_TRUE(problems_of(stage).empty());
+    stage += "object ground 2000 500\n";
+    const std::vector<std::string> problems = problems_of(stage);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("(x 2000): more than 256 stage objects"), std::string::npos) << problems[0];
+}
+
+TEST(StageCheckTest, FormationTablesAndSlots) {
+    const std::string table = "table 1 t\n  quota 1\n  par 0\n  entry 0 walker 5 0 face-left\nend\n";
+    EXPECT_TRUE(problems_of(PASSING_STAGE + table + "formation t 300 168\n").empty());
+
+    const Fault faults[] = {
+        {"no entries", "table 2 e\nend\nformation e 300 168", "t.stage:10: table 2: is used by a formation but has no entries"},
+        {"far cell", "table 2 e\n  quota 1\n  entry 0 walker 10 0 face-left\nend\nformation e 300 168",
+         "t.stage:10: table 2: entry 0 spawns 240 px or more from the origin"},
+        {"bad type", "table 2 e\n  quota 1\n  entry 0 11 0 0 face-left\nend\nformation e 300 168",
+         "t.stage:10: table 2: entry 0 has enemy type 11 outside 1..10"},
+        {"wave quota", "table 2 w\n  quota 2\n  par 2\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 0 leader\nend\nformation w 300 168\nautoscroll stop 900 0",
+         "t.stage:10: table 2: a wave of leaders needs more entries (2) than its quota (2)"},
+        {"wave par", "table 2 w\n  quota 2\n  par 1\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 0 leader\nend\nformation w 300 168\nautoscroll stop 900 0",
+         "t.stage:10: table 2: par 1 is below the quota 2, so the bonus can never be earned"},
+        {"wave release", "table 2 w\n  quota 1\n  par 1\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 0 leader\nend\nformation w 300 168",
+         "no auto-scroll event follows this wave"},
+    };
+    for (const Fault& f : faults) {
+        const std::vector<std::string> problems = problems_of(PASSING_STAGE + f.extra + "\n");
+        ASSERT_EQ(problems.size(), 1u) << f.name << (problems.empty() ? "" : ": " + problems[0]);
+        EXPECT_NE(problems[0].find(f.message), std::string::npos) << f.name << ": " << problems[0];
+    }
+
+    // The 17th formation reuses the first one's slot while it may still run.
+    std::string crowded = PASSING_STAGE + table;
+    for (int32_t i = 0; i < 17; ++i) crowded += "formation t " + std::to_string(300 + 20 * i) + " 168\n";
+    const std::vector<std::string> problems = problems_of(crowded);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("(x 620): the formation may find its slot still busy"), std::string::npos)
+        << problems[0];
+}
+
 // ---- The nine stages ----
 
 TEST(StageSourcesTest, EveryStageCompilesToItsDataFileAndRoundTrips) {
@@ -294,6 +430,113 @@ TEST(StageSourcesTest, EveryStageCompilesToItsDataFileAndRoundTrips) {
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), built) << name;
         EXPECT_EQ(round_trip(s.data), bytes) << name;
     }
+}
+
+// What a run of each difficulty must offer: gathered from the three compiled stages.
+struct RunContent {
+    std::set<int32_t> enemy_types;
+    std::set<int32_t> backgrounds, sheets;
+    int32_t total_time = 0;
+    int32_t spawns = 0;
+    double fastest_scroll = 0;
+};
+
+RunContent run_content(int32_t difficulty) {
+    RunContent run;
+    for (int32_t index = 0; index < 3; ++index) {
+        const std::string name = stage_name(10 * difficulty + index);
+        const CompiledStage& s = compiled(read_file(STAGE_SOURCES / (name + ".stage")), name + ".stage");
+        const StageData& d = s.data;
+        EXPECT_EQ(d.music_number, index + 1) << name;
+        run.backgrounds.insert(d.background_style);
+        run.sheets.insert(d.object_texture_set);
+        run.total_time += d.time_limit;
+        bool wave = false, ground_at_start = false;
+        int32_t goal_x = -1;
+        for (int32_t i = 0; i < d.event_count; ++i) {
+            const StageEvent& e = d.events[i];
+            if (e.kind == EVENT_ENEMY) {
+                run.enemy_types.insert(e.param);
+                ++run.spawns;
+            }
+            if (e.kind == EVENT_AUTO_SCROLL && e.param % 10 == 1)
+                run.fastest_scroll = std::max(run.fastest_scroll, e.param / 10 * 0.2);
+            if (e.kind == EVENT_CAMERA_PAN && e.param == 21) goal_x = e.x;
+            if (e.kind == EVENT_OBJECT) {
+                const ObjectShape& shape = d.object_shapes[e.param / 8];
+                const int32_t top = e.y - shape.half_height;
+                ground_at_start |= std::abs(e.x - 160) < shape.half_width && top >= 184 && top <= 200;
+            }
+            if (e.kind != EVENT_FORMATION) continue;
+            const int32_t t = e.param;
+            bool leaders = false;
+            for (int32_t k = 0; k < d.formation_entry_counts[t]; ++k) {
+                run.enemy_types.insert(d.formation_entries[t][k].enemy_type);
+                leaders |= (d.formation_entries[t][k].flags & ENTRY_LEADER) != 0;
+            }
+            run.spawns += d.formation_quotas[t];
+            wave |= leaders && d.formation_quotas[t] < d.formation_entry_counts[t] &&
+                    d.formation_pars[t] >= d.formation_quotas[t];
+        }
+        EXPECT_TRUE(wave) << name << " has no bonus wave";
+        EXPECT_TRUE(ground_at_start) << name << ": the player lands on nothing at x 160";
+        EXPECT_GE(goal_x, 3000) << name;
+        EXPECT_LE(goal_x, 6000) << name;
+        EXPECT_TRUE(check_stage(s, name).empty()) << name;
+    }
+    return run;
+}
+
+TEST(StageSourcesTest, EachRunOffersEveryEnemyAndHarderRunsAskMore) {
+    RunContent runs[3];
+    for (int32_t difficulty = 0; difficulty < 3; ++difficulty) {
+        runs[difficulty] = run_content(difficulty);
+        const RunContent& run = runs[difficulty];
+        EXPECT_EQ(run.enemy_types, (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << difficulty;
+        EXPECT_EQ(run.backgrounds, (std::set<int32_t>{0, 1, 2})) << difficulty;
+        EXPECT_GE(run.sheets.size(), 3u) << difficulty;
+        EXPECT_GT(run.fastest_scroll, 0) << difficulty;
+    }
+    for (int32_t difficulty = 1; difficulty < 3; ++difficulty) {
+        EXPECT_LT(runs[difficulty].total_time, runs[difficulty - 1].total_time) << difficulty;
+        EXPECT_GT(runs[difficulty].spawns, runs[difficulty - 1].spawns) << difficulty;
+        EXPECT_GT(runs[difficulty].fastest_scroll, runs[difficulty - 1].fastest_scroll) << difficulty;
+    }
+}
+
+// ---- The command-line tool ----
+
+int run_stagec(const std::string& arguments, std::string& output) {
+    const std::string log = "stagec_test.log";
+    const int status = std::system(("tools/stagec/vorlank-stagec " + arguments + " 2>" + log).c_str());
+    output = read_file(log);
+    std::remove(log.c_str());
+    return status;
+}
+
+TEST(StageCompilerToolTest, BuildRefusesAFailingStageAndNamesTheProblem) {
+    const std::string source = "stagec_test.stage", output = "stagec_test.bin";
+    std::ofstream(source) << PASSING_STAGE << "enemy 11 300 100\n";
+    std::remove(output.c_str());
+    std::string log;
+    EXPECT_NE(run_stagec("build " + source + " " + output, log), 0);
+    EXPECT_EQ(log, "stagec_test.stage:10: event 3 (x 300): enemy type 11 outside 1..10\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
+
+    std::ofstream(source) << "sheet 8\n";
+    EXPECT_NE(run_stagec("compile " + source + " " + output, log), 0);
+    EXPECT_EQ(log, "stagec_test.stage:1: sheet 8 is outside 0..6\n");
+
+    std::ofstream(source) << PASSING_STAGE;
+    EXPECT_EQ(run_stagec("build " + source + " " + output, log), 0) << log;
+    const std::string decompiled = "stagec_test_back.stage";
+    EXPECT_EQ(run_stagec("decompile " + output + " " + decompiled, log), 0) << log;
+    EXPECT_EQ(run_stagec("check " + decompiled, log), 0) << log;
+
+    std::ofstream(output, std::ios::trunc) << "short";
+    EXPECT_NE(run_stagec("decompile " + output + " " + decompiled, log), 0);
+    EXPECT_NE(log.find("stagec_test.bin: not a stage file (5 bytes"), std::string::npos) << log;
+    for (const std::string& f : {source, output, decompiled}) std::remove(f.c_str());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ endforeach()
 file(GLOB vorlank_art_sources CONFIGURE_DEPENDS ${VORLANK_ART_DIR}/*.txt)
 add_custom_command(OUTPUT ${vorlank_art_outputs}
   COMMAND vorlank-artgen ${VORLANK_ART_DIR} ${VORLANK_DATA_DIR}
-  DEPENDS vorlank-artgen ${vorlank_art_sources}
+  # The image tool is built with the data because the data test converts with it.
+  DEPENDS vorlank-artgen vorlank-image ${vorlank_art_sources}
   COMMENT "Painting the pictures")
 set_property(GLOBAL APPEND PROPERTY VORLANK_DATA_OUTPUTS ${vorlank_art_outputs})

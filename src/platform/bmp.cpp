@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t FILE_HEADER_SIZE = 14;
 constexpr size_t INFO_HEADER_SIZE = 40;   // V4 and V5 headers begin with the same 40 bytes
-constexpr size_t MAX_INFO_HEADER_SIZE = 124;
+constexpr uint32_t KNOWN_HEADER_SIZES[] = {40, 52, 56, 108, 124};  // info, with masks, with alpha, V4, V5
 constexpr size_t BITFIELD_MASKS_SIZE = 12;  // red, green and blue masks right after the 40 bytes
 constexpr size_t PALETTE_ENTRY_SIZE = 4;    // blue, green, red, unused
 constexpr uint32_t BI_RGB = 0;
@@ -48,6 +48,13 @@ struct BmpLayout {
 
 bool supported_bits(int32_t bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
 
+bool known_header_size(uint32_t size) {
+    for (uint32_t known : KNOWN_HEADER_SIZES) {
+        if (size == known) return true;
+    }
+    return false;
+}
+
 bool standard_masks(const uint8_t* bytes) {
     const uint8_t* masks = bytes + FILE_HEADER_SIZE + INFO_HEADER_SIZE;
     return read_u32(masks) == STANDARD_RED_MASK && read_u32(masks + 4) == STANDARD_GREEN_MASK &&
@@ -60,7 +67,7 @@ bool parse_layout(const uint8_t* bytes, size_t size, BmpLayout& layout) {
     const uint32_t pixel_offset = read_u32(bytes + 10);
     const uint8_t* info = bytes + FILE_HEADER_SIZE;
     const uint32_t header_size = read_u32(info);
-    if (header_size < INFO_HEADER_SIZE || header_size > MAX_INFO_HEADER_SIZE) return false;
+    if (!known_header_size(header_size)) return false;
     if (FILE_HEADER_SIZE + header_size > size) return false;
     const int32_t width = static_cast<int32_t>(read_u32(info + 4));
     const int32_t raw_height = static_cast<int32_t>(read_u32(info + 8));
@@ -77,9 +84,10 @@ bool parse_layout(const uint8_t* bytes, size_t size, BmpLayout& layout) {
 
     size_t after_header = FILE_HEADER_SIZE + header_size;
     if (compression == BI_BITFIELDS) {
-        if (bits != 32) return false;
-        if (header_size == INFO_HEADER_SIZE) after_header += BITFIELD_MASKS_SIZE;
-        if (after_header > size || !standard_masks(bytes)) return false;
+        // The masks follow the 40 bytes, inside the larger headers or after the plain one.
+        const size_t masks_end = FILE_HEADER_SIZE + INFO_HEADER_SIZE + BITFIELD_MASKS_SIZE;
+        if (bits != 32 || masks_end > size || !standard_masks(bytes)) return false;
+        if (after_header < masks_end) after_header = masks_end;
     } else if (compression != BI_RGB) {
         return false;
     }

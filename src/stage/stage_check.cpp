@@ -122,11 +122,42 @@ struct Checker {
                             std::to_string(quota) + ", so the bonus can never be earned");
     }
 
+    // The limits in force once every limit event left of x_reach has run.
+    void limits_before(int32_t x_reach, int32_t limits[4]) const {
+        for (int32_t side = 0; side < 4; ++side) limits[side] = -1;
+        for (int32_t i = 0; i < data.event_count && data.events[i].x < x_reach; ++i) {
+            const StageEvent& e = data.events[i];
+            const int32_t selector = e.param % 20;
+            if (e.kind != EVENT_SCROLL_LIMIT || e.param < 0 || selector > 3) continue;
+            limits[selector] = selector < 2 ? e.x : e.y;
+        }
+    }
+
+    // The goal is reached with the camera within 48 px of it; every limit event that runs
+    // before the camera gets there bounds where the camera can go.
+    void check_goal_reach(int32_t i) {
+        const StageEvent& e = data.events[i];
+        const bool along_x = e.param % 10 < 2;
+        int32_t limits[4];
+        limits_before(e.x + SCRIPT_LOOKAHEAD - GOAL_ARRIVAL, limits);
+        const int32_t left = limits[0], right = limits[1], top = limits[2], bottom = limits[3];
+        if (along_x && right >= 0 && e.x >= right - HALF_VIEW_W + GOAL_ARRIVAL)
+            at_event(i, "the goal cannot be reached: the right limit " + std::to_string(right) +
+                            " keeps the camera more than 48 px left of it");
+        if (along_x && left >= 0 && e.x <= left + HALF_VIEW_W - GOAL_ARRIVAL)
+            at_event(i, "the goal cannot be reached: the left limit " + std::to_string(left) +
+                            " keeps the camera more than 48 px right of it");
+        if (!along_x && bottom >= 0 && e.y >= bottom - HALF_VIEW_H + GOAL_ARRIVAL)
+            at_event(i, "the goal cannot be reached below the bottom limit " + std::to_string(bottom));
+        if (!along_x && top >= 0 && e.y <= top + HALF_VIEW_H - GOAL_ARRIVAL)
+            at_event(i, "the goal cannot be reached above the top limit " + std::to_string(top));
+    }
+
     void run() {
         if (data.time_limit <= 0) stage_wide("time limit " + std::to_string(data.time_limit) + " ends the stage at once");
 
         int32_t objects = 0;
-        int32_t left = -1, right = -1, top = -1, bottom = -1;  // limits in force (set now or pending)
+        int32_t left = -1, right = -1;  // limits in force (set now or pending)
         bool blocked_reported = false;
         std::vector<int32_t> formation_events;
         bool table_used[FORMATION_TABLES] = {};
@@ -194,8 +225,6 @@ struct Checker {
                     }
                     if (selector == 0) left = e.x;
                     if (selector == 1) right = e.x;
-                    if (selector == 2) top = e.y;
-                    if (selector == 3) bottom = e.y;
                     if (selector == 0 || selector == 1) {
                         if (left >= 0 && right >= 0 && right - left < 2 * HALF_VIEW_W)
                             at_event(i, "left and right limits " + std::to_string(left) + " and " +
@@ -224,17 +253,6 @@ struct Checker {
                     ++goals;
                     goal_event = i;
                     end_scroll(i);
-                    const bool along_x = digit < 2;
-                    if (along_x && right >= 0 && e.x >= right - HALF_VIEW_W + GOAL_ARRIVAL)
-                        at_event(i, "the goal cannot be reached: the right limit " + std::to_string(right) +
-                                        " keeps the camera more than 48 px left of it");
-                    if (along_x && left >= 0 && e.x <= left + HALF_VIEW_W - GOAL_ARRIVAL)
-                        at_event(i, "the goal cannot be reached: the left limit " + std::to_string(left) +
-                                        " keeps the camera more than 48 px right of it");
-                    if (!along_x && bottom >= 0 && e.y >= bottom - HALF_VIEW_H + GOAL_ARRIVAL)
-                        at_event(i, "the goal cannot be reached below the bottom limit " + std::to_string(bottom));
-                    if (!along_x && top >= 0 && e.y <= top + HALF_VIEW_H - GOAL_ARRIVAL)
-                        at_event(i, "the goal cannot be reached above the top limit " + std::to_string(top));
                     break;
                 }
                 default: at_event(i, "unknown event kind " + std::to_string(e.kind)); break;
@@ -258,6 +276,7 @@ struct Checker {
                              std::to_string(earlier.x) + "); space them further apart");
         }
 
+        if (goal_event >= 0) check_goal_reach(goal_event);
         if (goals != 1) stage_wide(std::to_string(goals) + " goal pans; a stage needs exactly one");
         if (goal_event >= 0 && data.time_limit > 0) {
             const double walked = std::max(0.0, data.events[goal_event].x - CAMERA_START_X - scroll_distance);

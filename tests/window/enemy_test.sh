@@ -19,8 +19,9 @@ SKY="159 207 255"
 CAPTURE_SECONDS=${CAPTURE_SECONDS:-16}
 MIN_WALKER_PIXELS=12
 MIN_SPARK_PIXELS=3
-# Sparks fade as they fly; early shots carry their colours within this distance.
-SPARK_TOLERANCE=24
+# The spark shares its oranges with the dust only within a wider distance; while the
+# hit stop holds the world the sparks are drawn at full strength.
+SPARK_TOLERANCE=12
 
 [ -d "$data" ] || vk_fail "no data directory at '$data'"
 [ -x "$image_tool" ] || vk_fail "no image tool at '$image_tool'"
@@ -59,8 +60,9 @@ set_number=$(od -An -t d4 -N4 "$data/stg_00" | tr -d ' ')
   echo "$SKY"
   echo "$BLACK"
 } >"$VK_SCRATCH/scenery.colours"
-# The walker against everything but the effects; the spark against everything, the
-# slash traces and dust of the player's own attacks included.
+# The walker against the scenery and the effects; the spark against the scenery, the
+# walker (the only enemy of the first formation) and every other effect, the slash
+# traces and dust of the player's own attacks included.
 piece_colours img_chara1 48x24+0+0 >"$VK_SCRATCH/walker.all"
 {
   cat "$VK_SCRATCH/scenery.colours"
@@ -69,18 +71,20 @@ piece_colours img_chara1 48x24+0+0 >"$VK_SCRATCH/walker.all"
 colours_apart "$VK_SCRATCH/not_walker.colours" "$VK_SCRATCH/walker.all" "$VK_TOLERANCE" >"$VK_SCRATCH/walker.colours"
 [ -s "$VK_SCRATCH/walker.colours" ] || vk_fail "the walker has no colour of its own"
 piece_colours img_effect 16x16+0+40 >"$VK_SCRATCH/spark.all"
+# The rest of the effect sheet: the spark's square made transparent.
+convert "$VK_SCRATCH/img_effect.png" \( -size 16x16 xc:none \) -geometry +0+40 -compose copy -composite \
+  "$VK_SCRATCH/img_effect_rest.png" || vk_fail "could not blank the spark in the effect sheet"
 {
-  cat "$VK_SCRATCH/not_walker.colours"
-  piece_colours img_chara1 100000x100000+0+0
-  piece_colours img_effect 128x208+16+0
-  piece_colours img_effect 128x96+0+208
+  cat "$VK_SCRATCH/scenery.colours"
+  cat "$VK_SCRATCH/walker.all"
+  piece_colours img_effect_rest 100000x100000+0+0
 } >"$VK_SCRATCH/not_spark.colours"
 colours_apart "$VK_SCRATCH/not_spark.colours" "$VK_SCRATCH/spark.all" "$SPARK_TOLERANCE" >"$VK_SCRATCH/spark.colours"
 [ -s "$VK_SCRATCH/spark.colours" ] || vk_fail "the hit spark has no colour of its own"
 vk_log "own colours: walker $(wc -l <"$VK_SCRATCH/walker.colours"), spark $(wc -l <"$VK_SCRATCH/spark.colours")"
 
 # Title, menu, EASY: the first stage opens behind the wipe and the player flies in.
-vk_wait_game_pixel 20 20 "$SKY" 10 || vk_fail "the title scene's sky did not appear"
+vk_wait_game_pixel 300 60 "$SKY" 10 || vk_fail "the title scene's sky did not appear"
 vk_press_keys z
 sleep 0.5
 vk_press_keys z

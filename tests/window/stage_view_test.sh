@@ -15,7 +15,7 @@ image_tool=$3
 
 BLACK="0 0 0"
 SKY="159 207 255"
-# Logical points in the upper middle, clear of the HUD and below-horizon layers.
+# Logical points in the upper middle, clear of the HUD and above the background layers.
 SKY_SAMPLES=("170 34" "190 40" "210 46" "230 36" "250 52")
 MIN_OBJECT_PIXELS=64
 MIN_HUD_PIXELS=60

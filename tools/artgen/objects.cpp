@@ -52,7 +52,7 @@ uint8_t body_pixel(int id, const Look& l, int x, int y, int pw, int ph) {
             double n = smooth_noise(x, y, 8, pw, ph, 11);
             int level = n + dither(x, y) * 0.5 > 0.75 ? 2 : 1;
             double pebble = noise(wrap(x / 3, pw / 3 + 1), wrap(y / 3, ph / 3 + 1), 5);
-            if (pebble > 0.94) return l.accent.at((x % 3 == 0 || y % 3 == 0) ? 3 : 2);
+            if (pebble > 0.975) return l.accent.at((x % 3 == 0 || y % 3 == 0) ? 3 : 2);
             if (noise(x, y, 3) > 0.96) return l.body.at(0);
             return l.body.at(level);
         }

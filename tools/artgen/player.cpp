@@ -58,34 +58,22 @@ void paint_arc(Canvas& c, double cx, double cy, const Arc& arc) {
         }
 }
 
+// A wing as a fan of four pointed primaries from the shoulder, the uppermost drawn
+// last so every feather keeps its own lit rim, with the coverts over their roots.
 void paint_wing(Canvas& c, double rx, double ry, double angle, double length, int shade) {
     Ramp feather = ramp("feather");
-    double dx = std::cos(rad(angle)), dy = -std::sin(rad(angle));
-    double nx = -dy, ny = dx;  // the wing's under side
-    if (ny < 0) nx = -nx, ny = -ny;
-    double tx = rx + dx * length, ty = ry + dy * length;
-    std::vector<std::pair<double, double>> outline = {
-        {rx - nx * 1.5, ry - ny * 1.5},
-        {rx + dx * length * 0.55 - nx * 2.5, ry + dy * length * 0.55 - ny * 2.5},
-        {tx, ty},
-    };
-    // Three feather tips along the trailing edge.
-    for (int i = 1; i <= 3; ++i) {
-        double t = 1.0 - i * 0.28;
-        double fx = rx + dx * length * t + nx * (4.5 + i * 0.6), fy = ry + dy * length * t + ny * (4.5 + i * 0.6);
-        outline.emplace_back(fx + dx * 1.5, fy + dy * 1.5);
-        outline.emplace_back(fx - dx * 1.8 - nx * 1.8, fy - dy * 1.8 - ny * 1.8);
+    for (int i = 3; i >= 0; --i) {
+        double a = rad(angle - i * 21);
+        double len = length * (1.0 - i * 0.13);
+        double dx = std::cos(a), dy = -std::sin(a);
+        double nx = -dy, ny = dx;
+        double bx = rx + dx * 2, by = ry + dy * 2;
+        double tx = rx + dx * len, ty = ry + dy * len;
+        Mask m = polygon_mask(c.w, c.h, {{bx + nx * 1.8, by + ny * 1.8}, {tx, ty}, {bx - nx * 1.8, by - ny * 1.8}});
+        paint(c, m, feather, 2 + shade + (i == 0 ? 1 : 0));
     }
-    outline.emplace_back(rx + nx * 3, ry + ny * 3);
-    Mask m = polygon_mask(c.w, c.h, outline);
-    paint(c, m, feather, 2 + shade);
-    // Feather lines from the root toward each tip.
-    for (int i = 1; i <= 3; ++i) {
-        double t = 1.0 - i * 0.28;
-        double fx = rx + dx * length * t + nx * (3.0 + i * 0.5), fy = ry + dy * length * t + ny * (3.0 + i * 0.5);
-        Mask line = line_mask(c.w, c.h, rx + dx * 2 + nx, ry + dy * 2 + ny, fx, fy, 0.9);
-        paint_by(c, line, [&](int x, int y) { return m.at(x, y) ? feather.at(1 + shade) : CLEAR; });
-    }
+    Mask coverts = ellipse_mask(c.w, c.h, rx + std::cos(rad(angle - 20)) * 3, ry - std::sin(rad(angle - 20)) * 3, 3.4, 3.0);
+    paint(c, coverts, feather, 2 + shade);
 }
 
 void paint_sword(Canvas& c, double hx, double hy, double angle, double length, bool glow) {
@@ -111,7 +99,7 @@ void paint_hero(Canvas& c, double ox, double oy, const Pose& p) {
     Ramp skin = ramp("skin"), hair = ramp("hair"), cloth = ramp("cloth"), scarf = ramp("scarf");
     Ramp leather = ramp("leather");
     double cx = ox + 8 + p.lean * 0.5, cy = oy + 12 + p.bob;  // body centre
-    double head_x = ox + 7.5 + p.lean, head_y = oy + 5 + p.bob;
+    double head_x = ox + 7.5 + p.lean, head_y = oy + 5.6 + p.bob;
     double hip_y = cy + 5;
 
     // Far wing first, a step darker, then the near wing over it; both behind the body.
@@ -139,9 +127,9 @@ void paint_hero(Canvas& c, double ox, double oy, const Pose& p) {
     draw_line(c, cx - 4, hip_y - 0.5, cx + 4, hip_y - 0.5, 1.2, leather.at(2));
 
     // Head: face toward the left, hair sweeping back to the right.
-    Mask head = ellipse_mask(c.w, c.h, head_x, head_y, 4.6, 4.4);
-    paint_round(c, head, skin, head_x, head_y, 4.6, 4.4, 0.25);
-    Mask hair_mask = mask_union(ellipse_mask(c.w, c.h, head_x + 1.4, head_y - 1.8, 4.6, 3.4),
+    Mask head = ellipse_mask(c.w, c.h, head_x, head_y, 4.4, 4.2);
+    paint_round(c, head, skin, head_x, head_y, 4.4, 4.2, 0.25);
+    Mask hair_mask = mask_union(ellipse_mask(c.w, c.h, head_x + 1.4, head_y - 1.6, 4.5, 3.2),
                                 polygon_mask(c.w, c.h, {{head_x + 1, head_y - 3}, {head_x + 7.5, head_y - 1},
                                                         {head_x + 4, head_y + 3.5}}));
     hair_mask = mask_minus(hair_mask, ellipse_mask(c.w, c.h, head_x - 2.2, head_y + 1.2, 2.9, 2.9));

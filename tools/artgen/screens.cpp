@@ -74,7 +74,6 @@ Canvas panel_tile(int w, int h) {
         for (int x = 0; x < w; ++x) {
             // A quiet diagonal weave, periodic over the tile.
             int k = ((x + y) % 16 < 2 || (x - y + 160) % 16 < 1) ? 2 : 1;
-            if (smooth_noise(x, y, 16, w, h, 5) > 0.7 && dither(x, y) < 0.5) k = 2;
             c.put(x, y, p.at(k));
         }
     return c;
@@ -145,7 +144,7 @@ Canvas paper_tile(int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             double n = smooth_noise(x, y, 10, w, h, 9);
-            int k = n + dither(x, y) * 0.35 > 0.75 ? 3 : 2;
+            int k = n + dither(x, y) * 0.2 > 0.85 ? 2 : 3;
             if ((x + y) % 40 == 0 || (x - y + 80) % 40 == 0) k = 2;
             c.put(x, y, p.at(k));
         }
@@ -234,12 +233,12 @@ void paint_title(SheetCanvas& s) {
     // Shadow one step down-right, then the letters lit from the top.
     for (int y = r.h - 1; y >= 0; --y)
         for (int x = r.w - 1; x >= 0; --x)
-            if (m.at(x - 2, y - 2) && !m.at(x, y)) c.put(x, y, ramp("scarf").at(0));
+            if (m.at(x - 2, y - 2) && !m.at(x, y)) c.put(x, y, ramp("panel").at(0));
     paint_by(c, m, [&](int x, int y) -> uint8_t {
         if (!m.at(x - 1, y) || !m.at(x, y - 1)) return white;
         if (!m.at(x + 1, y) || !m.at(x, y + 1)) return gold.at(1);
         int band = (y - y0) * 4 / (7 * sy);
-        return gold.at(3 - band + (dither(x, y) > 0.8 ? 1 : 0));
+        return gold.at(3 - band);
     });
     ink_outline(c);
     c.put(0, 0, CLEAR);
@@ -293,19 +292,26 @@ void paint_heart(SheetCanvas& s) {
 }
 
 void paint_icon(Canvas& icon) {
-    Ramp p = ramp("panel"), g = ramp("gold");
+    Ramp p = ramp("panel"), g = ramp("gold"), f = ramp("feather");
     for (int y = 0; y < icon.h; ++y)
         for (int x = 0; x < icon.w; ++x) icon.put(x, y, p.at(y < 16 ? 2 : 1));
-    Canvas mark(icon.w, icon.h);
-    // A wing behind a sword, the hero's sign.
-    Mask wing = polygon_mask(icon.w, icon.h, {{15, 13}, {29, 3}, {30, 10}, {27, 12}, {29, 16}, {25, 18},
-                                              {26, 22}, {21, 22}, {16, 19}});
-    paint(mark, wing, ramp("feather"), 2);
-    paint(mark, line_mask(icon.w, icon.h, 6, 27, 24, 6, 3.5), ramp("steel"), 2);
-    paint(mark, line_mask(icon.w, icon.h, 6, 19, 13, 27, 2.5), g, 2);
-    paint(mark, line_mask(icon.w, icon.h, 3, 30, 8, 25, 2.5), ramp("leather"), 2);
-    ink_outline(mark);
-    icon.blit(mark, 0, 0);
+    // A wing spread behind a sword, the hero's sign; each part outlined on its own so
+    // they stay apart at 32 pixels.
+    Canvas wing(icon.w, icon.h);
+    Mask feathers = polygon_mask(icon.w, icon.h, {{13, 17}, {17, 9}, {24, 4}, {31, 2}, {29, 8}, {31, 10},
+                                                  {27, 14}, {29, 17}, {24, 19}, {25, 23}, {19, 22}});
+    paint(wing, feathers, f, 2);
+    for (int i = 0; i < 3; ++i)
+        paint_by(wing, line_mask(icon.w, icon.h, 16, 17, 28 - i * 2, 8 + i * 5, 1),
+                 [&](int x, int y) { return feathers.at(x, y) ? f.at(1) : CLEAR; });
+    ink_outline(wing);
+    Canvas sword(icon.w, icon.h);
+    paint(sword, line_mask(icon.w, icon.h, 7, 25, 22, 10, 3), ramp("steel"), 2);
+    paint(sword, line_mask(icon.w, icon.h, 5, 20, 12, 27, 2.5), g, 2);
+    paint(sword, line_mask(icon.w, icon.h, 3, 29, 7, 25, 2.5), ramp("leather"), 2);
+    ink_outline(sword);
+    icon.blit(wing, 0, 0);
+    icon.blit(sword, 0, 0);
 }
 
 }  // namespace vorlank::art

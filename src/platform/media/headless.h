@@ -51,7 +51,9 @@ const std::vector<std::string>& music_log();
 void clear_music_log();
 bool audio_open();
 // Sound files "load" when they exist on disk (so missing data behaves as in the game).
-// Set how many channels are busy-free: 8 by default; play_chunk fails when all are busy.
+// A played chunk holds its channel for its WAV length on the fake clock (at least 1 ms).
+// set_free_channels(n) ends what is playing and keeps channels n..7 busy until the next
+// call: 8 by default; play_chunk fails when all are busy.
 void set_free_channels(int count);
 // True once free_chunk has released this chunk.
 bool chunk_released(Chunk chunk);

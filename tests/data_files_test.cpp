@@ -1,0 +1,398 @@
+// The generated data files: every picture loads into its texture slot at the size the
+// sheet table gives, every named rectangle holds visible pixels where the game draws
+// from it, the game's own sprite tables point at those rectangles, the sound effects
+// are clean normalised PCM, the generators are deterministic and the image tool's
+// conversions keep every pixel.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../tools/artgen/sheet_table.h"
+#include "effects/effects.h"
+#include "enemies/enemies.h"
+#include "platform/images.h"
+#include "platform/media/headless.h"
+#include "player/player.h"
+#include "shell/resources.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace vorlank;
+namespace fs = std::filesystem;
+
+const fs::path SOURCE_ROOT = fs::path(__FILE__).parent_path().parent_path();
+const fs::path ART_DIR = SOURCE_ROOT / "assets" / "art";
+const fs::path SOUND_SOURCE = SOURCE_ROOT / "assets" / "sound" / "sounds.txt";
+// Tests run in the build directory, where the tools are built.
+const fs::path ARTGEN = "tools/artgen/vorlank-artgen";
+const fs::path SFXGEN = "tools/sfxgen/vorlank-sfxgen";
+const fs::path IMAGE_TOOL = "tools/imagetool/vorlank-image";
+
+art::ArtTable load_table() {
+    art::ArtTable table;
+    std::string error;
+    EXPECT_TRUE(art::read_art_table((ART_DIR / "sheets.txt").string(), table, error)) << error;
+    return table;
+}
+
+const art::ArtSheet& sheet_for(const art::ArtTable& table, const char* manifest_path) {
+    const std::string file = fs::path(manifest_path).filename().string();
+    const art::ArtSheet* sheet = table.find(file);
+    if (!sheet) ADD_FAILURE() << file << " is not in the sheet table";
+    static const art::ArtSheet missing;
+    return sheet ? *sheet : missing;
+}
+
+std::vector<uint8_t> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+struct ImageFile {
+    IndexedImage image{};
+    bool ok = false;
+    explicit ImageFile(const std::string& path) { ok = read_indexed_image(path.c_str(), image) == 0; }
+    ~ImageFile() {
+        if (ok) free_indexed_image(image);
+    }
+    uint8_t at(int x, int y) const { return image.pixels[y * image.width + x]; }
+};
+
+TEST(DataFiles, EveryManifestImageLoadsIntoItsSlotAtTheTableSize) {
+    test::reset_game_state();
+    media::headless::reset();
+    const art::ArtTable table = load_table();
+    for (const TextureManifestRow& row : TEXTURE_MANIFEST) {
+        const art::ArtSheet& sheet = sheet_for(table, row.path);
+        EXPECT_EQ(sheet.color_key, row.color_key) << row.path << ": table and manifest disagree on the key";
+        load_texture(row.slot, row.path, row.color_key);
+        const TextureSlot& slot = textures[row.slot];
+        EXPECT_NE(slot.gl_name, 0u) << row.path << " did not load";
+        EXPECT_EQ(slot.image_width, sheet.width) << row.path;
+        EXPECT_EQ(slot.image_height, sheet.height) << row.path;
+        EXPECT_EQ(slot.tex_width, texture_side(sheet.width)) << row.path;
+        EXPECT_EQ(slot.tex_height, texture_side(sheet.height)) << row.path;
+    }
+    EXPECT_EQ(media::headless::uploads().size(), std::size(TEXTURE_MANIFEST));
+}
+
+// Each frame of each named rectangle must lie inside its image and show something once
+// the colour key is applied as the game applies it. Unkeyed sheets are drawn fully
+// opaque, so the filler colour of their unused areas must not appear in any piece.
+TEST(DataFiles, EveryNamedRectangleIsInsideAndVisible) {
+    const art::ArtTable table = load_table();
+    for (const TextureManifestRow& row : TEXTURE_MANIFEST) {
+        const art::ArtSheet& sheet = sheet_for(table, row.path);
+        ImageFile file(row.path);
+        ASSERT_TRUE(file.ok) << row.path;
+        int32_t tw = 0, th = 0;
+        uint8_t* rgba = nullptr;
+        ASSERT_EQ(indexed_image_to_rgba(file.image, row.color_key, tw, th, rgba), 0);
+        std::vector<bool> covered(static_cast<size_t>(file.image.width) * file.image.height, false);
+        for (const art::ArtRect& r : sheet.rects) {
+            for (int f = 0; f < r.frames; ++f) {
+                const int u = r.u + f * r.w;
+                const std::string where = sheet.file + "/" + r.name + " frame " + std::to_string(f);
+                ASSERT_TRUE(u >= 0 && r.v >= 0 && u + r.w <= file.image.width && r.v + r.h <= file.image.height)
+                    << where << " lies outside the image";
+                int visible = 0;
+                for (int y = r.v; y < r.v + r.h; ++y)
+                    for (int x = u; x < u + r.w; ++x) {
+                        visible += rgba[(y * tw + x) * 4 + 3] != 0;
+                        covered[y * file.image.width + x] = true;
+                    }
+                EXPECT_GT(visible, 0) << where << " is fully transparent";
+            }
+        }
+        delete[] rgba;
+        if (row.color_key) continue;
+        std::vector<bool> filler(256, false);
+        for (size_t i = 0; i < covered.size(); ++i)
+            if (!covered[i]) filler[file.image.pixels[i]] = true;
+        int shown = 0;
+        for (size_t i = 0; i < covered.size(); ++i) shown += covered[i] && filler[file.image.pixels[i]];
+        EXPECT_EQ(shown, 0) << sheet.file << ": pieces show the filler colour of the unused area";
+    }
+}
+
+TEST(DataFiles, PlayerFramesAreTheSheetsRectanglesInOrder) {
+    const art::ArtSheet& sheet = sheet_for(load_table(), "data/img_chara0");
+    ASSERT_EQ(sheet.rects.size(), std::size(PLAYER_FRAMES));
+    for (size_t i = 0; i < sheet.rects.size(); ++i) {
+        const art::ArtRect& r = sheet.rects[i];
+        const PlayerFrame& f = PLAYER_FRAMES[i];
+        EXPECT_TRUE(r.u == f.u && r.v == f.v && r.w == f.w && r.h == f.h) << "frame " << i << " " << r.name;
+    }
+}
+
+// The enemy and effect spawns choose their source rectangles in code; they must fall on
+// the frames the sheet table names, and every animation frame they step to must exist.
+TEST(DataFiles, SpawnedSpritesUseTheNamedRectangles) {
+    const art::ArtTable table = load_table();
+    const art::ArtSheet& enemy_sheet = sheet_for(table, "data/img_chara1");
+    const struct {
+        int32_t type;
+        const char* rect;
+        int frames_used;
+    } enemy_rows[] = {{ENEMY_WALKER, "walker", 2},         {ENEMY_HOMING_FLYER, "homing_flyer", 2},
+                      {ENEMY_GUNNER, "gunner", 3},         {ENEMY_BRUTE_A, "brute_a", 2},
+                      {ENEMY_SHOT, "shot", 1},             {ENEMY_LEAPING_BRUTE, "leaping_brute", 2},
+                      {ENEMY_BRUTE_B, "brute_b", 2},       {ENEMY_HOPPER, "hopper", 2},
+                      {ENEMY_WAVE_FLYER, "wave_flyer", 2}, {ENEMY_HEART_PICKUP, "heart_pickup", 1}};
+    for (const auto& row : enemy_rows) {
+        test::reset_game_state();
+        spawn_enemy(row.type, 100, 100, 0, 0, 0, 0);
+        const Enemy& e = enemies[0];
+        const art::ArtRect* r = enemy_sheet.find(row.rect);
+        ASSERT_NE(r, nullptr) << row.rect;
+        EXPECT_TRUE(e.sprite_u == r->u && e.sprite_v == r->v && e.sprite_w == r->w && e.sprite_h == r->h)
+            << row.rect << ": spawn uses (" << e.sprite_u << "," << e.sprite_v << "," << e.sprite_w << ","
+            << e.sprite_h << ")";
+        EXPECT_GE(r->frames, row.frames_used) << row.rect;
+    }
+
+    const art::ArtSheet& effect_sheet = sheet_for(table, "data/img_effect");
+    const struct {
+        int32_t kind;
+        const char* rect;
+        int frames_used;
+    } effect_rows[] = {{EFFECT_DUST, "dust", 4},        {EFFECT_SLASH, "slash", 1},
+                       {EFFECT_SPARK, "spark", 1},      {EFFECT_AIR_SLASH, "air_slash", 1},
+                       {EFFECT_TRAIL_S, "trail_s", 2},  {EFFECT_TRAIL_M, "trail_m", 2},
+                       {EFFECT_TRAIL_L, "trail_l", 2},  {EFFECT_BONUS_STAR, "bonus_star", 2},
+                       {EFFECT_SPARKLE, "sparkle", 2},  {EFFECT_APPEAR_1, "appear1", 1},
+                       {EFFECT_APPEAR_2, "appear2", 1}, {EFFECT_APPEAR_3, "appear3", 1}};
+    for (const auto& row : effect_rows) {
+        test::reset_game_state();
+        spawn_effect(row.kind, 100, 100, 0, 1, 0, 0);
+        const Effect& e = effects[0];
+        const art::ArtRect* r = effect_sheet.find(row.rect);
+        ASSERT_NE(r, nullptr) << row.rect;
+        EXPECT_TRUE(e.sprite_u == r->u && e.sprite_v == r->v && e.sprite_w == r->w && e.sprite_h == r->h)
+            << row.rect << ": spawn uses (" << e.sprite_u << "," << e.sprite_v << "," << e.sprite_w << ","
+            << e.sprite_h << ")";
+        EXPECT_GE(r->frames, row.frames_used) << row.rect;
+    }
+    // A combo digit steps between its glyph and the blink row below it.
+    for (int32_t g = 0; g <= 9; ++g) {
+        test::reset_game_state();
+        spawn_effect(EFFECT_DIGIT, 100, 100, 0, 0, g, 0);
+        std::vector<std::pair<int32_t, int32_t>> seen;
+        for (int i = 0; i < 4; ++i) {
+            update_effects();
+            seen.emplace_back(effects[0].sprite_u, effects[0].sprite_v);
+        }
+        const art::ArtRect* digit = effect_sheet.find("digit" + std::to_string(g));
+        const art::ArtRect* blink = effect_sheet.find("digit_blink" + std::to_string(g));
+        ASSERT_TRUE(digit && blink);
+        for (const auto& [u, v] : seen)
+            EXPECT_TRUE((u == digit->u && v == digit->v) || (u == blink->u && v == blink->v))
+                << "digit " << g << " drawn from (" << u << "," << v << ")";
+    }
+}
+
+// The font cell of code c is column (c - 32) % 8, row (c - 32) / 8: what the game draws
+// must be there, and the space must stay blank.
+TEST(DataFiles, FontHasEveryCharacterTheGameDraws) {
+    for (const char* path : {"data/img_font0", "data/img_font1"}) {
+        ImageFile file(path);
+        ASSERT_TRUE(file.ok) << path;
+        auto inked = [&](int code) {
+            const int u = (code - 32) % 8 * 16, v = (code - 32) / 8 * 24;
+            int count = 0;
+            for (int y = v; y < v + 24; ++y)
+                for (int x = u; x < u + 16; ++x) count += file.at(x, y) != file.at(0, 0);
+            return count;
+        };
+        EXPECT_EQ(inked(' '), 0) << path;
+        for (int code : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+            EXPECT_GT(inked(code), 20) << path << ": '" << static_cast<char>(code) << "'";
+    }
+}
+
+TEST(DataFiles, WindowIconIsA32PixelBmp) {
+    IndexedImage icon{};
+    ASSERT_EQ(indexed_image_from_bmp("data/icon.bmp", icon), 0);
+    EXPECT_EQ(icon.width, 32);
+    EXPECT_EQ(icon.height, 32);
+    free_indexed_image(icon);
+}
+
+int32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+}
+int le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<int16_t>(b[at] | b[at + 1] << 8); }
+
+// 22050 Hz 16-bit PCM; starts and ends near silence (no click) and peaks at the
+// normalised level, with no sound longer than a jingle.
+TEST(DataFiles, SoundEffectsAreCleanNormalisedPcm) {
+    for (int n = 0; n <= 16; ++n) {
+        const std::string path = "data/" + std::to_string(n) + ".wav";
+        const std::vector<uint8_t> b = file_bytes(path);
+        ASSERT_GE(b.size(), 46u) << path;
+        ASSERT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF") << path;
+        ASSERT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ") << path;
+        EXPECT_EQ(le16(b, 20), 1) << path << ": not PCM";
+        const int channels = le16(b, 22);
+        EXPECT_TRUE(channels == 1 || channels == 2) << path;
+        EXPECT_EQ(le32(b, 24), 22050) << path;
+        EXPECT_EQ(le16(b, 34), 16) << path;
+        ASSERT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data") << path;
+        const size_t samples = static_cast<size_t>(le32(b, 40)) / 2;
+        ASSERT_EQ(b.size(), 44 + samples * 2) << path;
+        const double seconds = static_cast<double>(samples) / channels / 22050;
+        EXPECT_GT(seconds, 0.02) << path;
+        EXPECT_LT(seconds, 2.5) << path;
+        int peak = 0;
+        for (size_t i = 0; i < samples; ++i) peak = std::max(peak, std::abs(le16(b, 44 + i * 2)));
+        EXPECT_GT(peak, 16000) << path << " is too quiet";
+        EXPECT_LT(peak, 32000) << path << " clips";
+        EXPECT_LT(std::abs(le16(b, 44)), 600) << path << " starts with a click";
+        EXPECT_LT(std::abs(le16(b, 44 + (samples - 1) * 2)), 600) << path << " ends with a click";
+    }
+}
+
+TEST(DataFiles, GenerationIsDeterministic) {
+    const fs::path root = fs::temp_directory_path() / ("vorlank_data_" + std::to_string(::getpid()));
+    const fs::path first = root / "a", second = root / "b";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    for (const fs::path& out : {first, second}) {
+        ASSERT_EQ(run(ARTGEN.string() + " " + ART_DIR.string() + " " + out.string()), 0);
+        ASSERT_EQ(run(SFXGEN.string() + " " + SOUND_SOURCE.string() + " " + out.string()), 0);
+    }
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(first)) {
+        const fs::path name = entry.path().filename();
+        const std::vector<uint8_t> a = file_bytes(entry.path());
+        EXPECT_FALSE(a.empty()) << name;
+        EXPECT_EQ(a, file_bytes(second / name)) << name << " differs between two generations";
+        EXPECT_EQ(a, file_bytes(fs::path("data") / name)) << name << " differs from the build's data";
+        ++compared;
+    }
+    EXPECT_EQ(compared, 19 + 1 + 17);  // the manifest's images, the icon, the sound effects
+    fs::remove_all(root);
+}
+
+uint32_t crc32_of(const std::vector<uint8_t>& bytes, size_t from) {
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put_be32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// A minimal RGB PNG (zlib stored blocks), so the test can hand the tool a picture with
+// more colours than a palette image holds.
+void write_rgb_png(const fs::path& path, int w, int h, const std::vector<uint8_t>& rgb) {
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgb.begin() + y * w * 3, rgb.begin() + (y + 1) * w * 3);
+    }
+    std::vector<uint8_t> z = {0x78, 0x01, 0x01, static_cast<uint8_t>(raw.size()),
+                              static_cast<uint8_t>(raw.size() >> 8), static_cast<uint8_t>(~raw.size()),
+                              static_cast<uint8_t>(~raw.size() >> 8)};
+    z.insert(z.end(), raw.begin(), raw.end());
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    put_be32(z, b << 16 | a);
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        put_be32(png, static_cast<uint32_t>(data.size()));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        put_be32(png, crc32_of(png, start));
+    };
+    std::vector<uint8_t> header;
+    put_be32(header, static_cast<uint32_t>(w));
+    put_be32(header, static_cast<uint32_t>(h));
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+}
+
+// topng then frompng keeps the colour of every pixel and the top-left pixel's index 0;
+// the contact sheet renders; bad input is an error that names the file.
+TEST(DataFiles, ImageToolRoundTripsAndReportsErrors) {
+    const fs::path root = fs::temp_directory_path() / ("vorlank_image_" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    const fs::path png = root / "chara1.png", back = root / "chara1";
+    ASSERT_EQ(run(IMAGE_TOOL.string() + " topng data/img_chara1 " + png.string()), 0);
+    ASSERT_EQ(run(IMAGE_TOOL.string() + " frompng " + png.string() + " " + back.string()), 0);
+    ImageFile original("data/img_chara1"), converted(back.string());
+    ASSERT_TRUE(original.ok && converted.ok);
+    ASSERT_EQ(original.image.width, converted.image.width);
+    ASSERT_EQ(original.image.height, converted.image.height);
+    EXPECT_EQ(converted.at(0, 0), 0);
+    int differing = 0;
+    for (int y = 0; y < original.image.height; ++y)
+        for (int x = 0; x < original.image.width; ++x)
+            differing += std::memcmp(&original.image.palette[original.at(x, y) * 3],
+                                     &converted.image.palette[converted.at(x, y) * 3], 3) != 0;
+    EXPECT_EQ(differing, 0);
+
+    EXPECT_EQ(run(IMAGE_TOOL.string() + " contact data " + (ART_DIR / "sheets.txt").string() + " " +
+                  (root / "contact.png").string()),
+              0);
+    EXPECT_GT(fs::file_size(root / "contact.png"), 1000u);
+
+    const std::string err = (root / "err.txt").string();
+    const fs::path missing = root / "no_such.png";
+    EXPECT_NE(std::system((IMAGE_TOOL.string() + " frompng " + missing.string() + " " + back.string() + " 2>" + err).c_str()), 0);
+    std::ifstream message(err);
+    const std::string text((std::istreambuf_iterator<char>(message)), {});
+    EXPECT_NE(text.find(missing.string()), std::string::npos) << text;
+    // A palette image is not a PNG: refused, not converted.
+    EXPECT_NE(run(IMAGE_TOOL.string() + " frompng data/img_chara1 " + back.string()), 0);
+
+    // 256 colours fit a palette; the 257th is refused.
+    for (int colours : {256, 257}) {
+        const int side = 17;
+        std::vector<uint8_t> rgb(side * side * 3);
+        for (int i = 0; i < side * side; ++i) {
+            const int c = i % colours;
+            rgb[i * 3] = static_cast<uint8_t>(c);
+            rgb[i * 3 + 1] = static_cast<uint8_t>(c >> 8);
+            rgb[i * 3 + 2] = 7;
+        }
+        const fs::path many = root / ("colours" + std::to_string(colours) + ".png");
+        write_rgb_png(many, side, side, rgb);
+        const int status = run(IMAGE_TOOL.string() + " frompng " + many.string() + " " + back.string());
+        if (colours == 256) {
+            EXPECT_EQ(status, 0);
+            ImageFile made(back.string());
+            ASSERT_TRUE(made.ok);
+            EXPECT_EQ(made.at(16, 16), (16 * 17 + 16) % 256);
+        } else {
+            EXPECT_NE(status, 0);
+        }
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The player in the real window: an EASY run started from the title, the player flies in
+# from the left, lands and stands still, then slashes. Screenshots taken all along are
+# read back through the colours of the player's sheet.
+#   play_test.sh GAME_BINARY DATA_DIR IMAGE_TOOL
+# IMAGE_TOOL converts the palette sheets to PNG. The pictures that show each step are
+# kept in the scratch directory (VK_KEEP_SCRATCH=1 keeps it after the test).
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+
+binary=$1
+data=$2
+image_tool=$3
+
+BLACK="0 0 0"
+SKY="159 207 255"
+CAPTURE_SECONDS=${CAPTURE_SECONDS:-7}
+FIRST_SLASH_SECONDS=3.5  # after the run is confirmed: flown in and landed by then
+SLASH_GAP_SECONDS=0.8
+SLASHES=3
+MIN_PLAYER_PIXELS=20  # logical pixels of the player's own colours in a shot
+MIN_SLASH_PIXELS=6
+FLIGHT_DISTANCE=24    # logical pixels the player must travel while flying in
+
+[ -d "$data" ] || vk_fail "no data directory at '$data'"
+[ -x "$image_tool" ] || vk_fail "no image tool at '$image_tool'"
+for file in stg_00 img_chara0 img_effect; do
+  [ -f "$data/$file" ] || vk_fail "no $data/$file"
+done
+
+vk_setup
+vk_start_xvfb 800x600x24
+vk_start_game "$binary" "$data"
+vk_answer_question no
+vk_wait_game_window
+
+# "r g b" of every opaque colour of a rectangle of a palette sheet.
+sheet_colours() {
+  local sheet=$1 geometry=$2
+  [ -f "$VK_SCRATCH/$sheet.png" ] || "$image_tool" topng "$data/$sheet" "$VK_SCRATCH/$sheet.png" --key >/dev/null ||
+    vk_fail "could not convert $data/$sheet"
+  convert "$VK_SCRATCH/$sheet.png" -crop "$geometry" +repage -unique-colors -depth 8 txt:- |
+    sed -nE 's/^[0-9]+,[0-9]+: *\( *([0-9]+), *([0-9]+), *([0-9]+)(, *([0-9]+))?\).*/\1 \2 \3 \5/p' |
+    awk '$4 == "" || $4 > 0 { print $1, $2, $3 }'
+}
+
+# Colours of file $2 not within tolerance $3 of any colour of file $1.
+colours_apart() {
+  awk -v tol="$3" '
+    function near(a, b) { return (a - b <= tol && b - a <= tol) }
+    NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
+    { for (i = 1; i <= k; i++) if (near($1, r[i]) && near($2, g[i]) && near($3, b[i])) next; print }
+  ' "$1" "$2"
+}
+
+whole=100000x100000+0+0
+set_number=$(od -An -t d4 -N4 "$data/stg_00" | tr -d ' ')
+# What the stage itself draws: sky, backgrounds, stage objects and the font.
+{
+  for sheet in img_back1 img_back2 img_font0 "img_object$set_number"; do
+    [ -f "$data/$sheet" ] && sheet_colours "$sheet" "$whole"
+  done
+  echo "$SKY"
+  echo "$BLACK"
+} >"$VK_SCRATCH/stage.colours"
+# The player's own colours: in its sheet and in no other picture of the game.
+{
+  cat "$VK_SCRATCH/stage.colours"
+  for sheet in img_chara1 img_heart img_effect; do sheet_colours "$sheet" "$whole"; done
+} >"$VK_SCRATCH/not_player.colours"
+sheet_colours img_chara0 "$whole" >"$VK_SCRATCH/player.all"
+colours_apart "$VK_SCRATCH/not_player.colours" "$VK_SCRATCH/player.all" "$VK_TOLERANCE" >"$VK_SCRATCH/player.colours"
+[ -s "$VK_SCRATCH/player.colours" ] || vk_fail "the player's sheet has no colour of its own"
+# The blade's colours: in the slash poses (rows 48..143 of the sheet) and the slash trace
+# (effect rectangle 32x32 at 0, 8), not in the walking, flying and standing poses and not
+# in the stage. Enemies and other effects share them, so they are only looked for right
+# around the player.
+{
+  cat "$VK_SCRATCH/stage.colours"
+  sheet_colours img_chara0 192x48+0+0
+} >"$VK_SCRATCH/not_blade.colours"
+{
+  sheet_colours img_chara0 192x96+0+48
+  sheet_colours img_effect 32x32+0+8
+} >"$VK_SCRATCH/blade.all"
+colours_apart "$VK_SCRATCH/not_blade.colours" "$VK_SCRATCH/blade.all" "$VK_TOLERANCE" >"$VK_SCRATCH/blade.colours"
+[ -s "$VK_SCRATCH/blade.colours" ] || vk_fail "the slash has no colour of its own"
+vk_log "own colours: player $(wc -l <"$VK_SCRATCH/player.colours"), blade $(wc -l <"$VK_SCRATCH/blade.colours")"
+
+# Title, menu, EASY.
+vk_wait_game_pixel 320 60 "$SKY" 10 || vk_fail "the title scene's sky did not appear"
+vk_press_keys z
+sleep 0.5
+vk_press_keys z
+
+# Screenshots from the confirmation on, each named by its time in milliseconds.
+mkdir -p "$VK_SCRATCH/shots"
+start_ms=$(date +%s%3N)
+(
+  end=$(vk_deadline "$CAPTURE_SECONDS")
+  while vk_before "$end"; do
+    xwd -root -silent >"$VK_SCRATCH/shots/$(($(date +%s%3N) - start_ms)).xwd"
+    sleep 0.02
+  done
+) &
+capture_pid=$!
+
+sleep "$FIRST_SLASH_SECONDS"
+xdotool windowfocus --sync "$VK_WINDOW"
+first_press_ms=$(($(date +%s%3N) - start_ms))
+for ((i = 0; i < SLASHES; i++)); do
+  xdotool key x
+  sleep "$SLASH_GAP_SECONDS"
+done
+wait "$capture_pid"
+vk_log "first slash pressed ${first_press_ms} ms after the run was confirmed"
+
+read -r wx wy ww wh <<<"$(vk_window_geometry "$VK_WINDOW")"
+# "count centre_x centre_y" of the pixels of a logical shot inside the rectangle $3 that
+# have one of the colours of file $2.
+colour_spread() {
+  convert "$1" -crop "$3" -depth 8 txt:- |
+    sed -nE 's/^([0-9]+),([0-9]+): *\( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2 \3 \4 \5/p' |
+    awk -v tol="$VK_TOLERANCE" '
+      function near(a, b) { return (a - b <= tol && b - a <= tol) }
+      NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
+      { for (i = 1; i <= k; i++) if (near($3, r[i]) && near($4, g[i]) && near($5, b[i])) { n++; sx += $1; sy += $2; break } }
+      END { if (n > 0) printf "%d %d %d\n", n, sx / n, sy / n; else print "0 -1 -1" }' "$2" -
+}
+# A digest of where the player's colours are, to tell one pose from another.
+pose_digest() {
+  convert "$1" -crop 320x212+0+0 +repage -depth 8 txt:- |
+    sed -nE 's/^([0-9]+),([0-9]+): *\( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2 \3 \4 \5/p' |
+    awk -v tol="$VK_TOLERANCE" '
+      function near(a, b) { return (a - b <= tol && b - a <= tol) }
+      NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
+      { for (i = 1; i <= k; i++) if (near($3, r[i]) && near($4, g[i]) && near($5, b[i])) { print $1, $2; break } }' "$2" - |
+    md5sum | cut -c1-12
+}
+
+# One line per shot: time, player pixels, centre x, centre y, pose digest.
+table="$VK_SCRATCH/shots.table"
+: >"$table"
+for shot in $(ls "$VK_SCRATCH/shots" | sort -n); do
+  ms=${shot%.xwd}
+  logical="$VK_SCRATCH/shots/$ms.png"
+  convert "xwd:$VK_SCRATCH/shots/$shot" -crop "${ww}x${wh}+${wx}+${wy}" +repage -sample 320x240! "$logical" 2>/dev/null || continue
+  read -r count cx cy <<<"$(colour_spread "$logical" "$VK_SCRATCH/player.colours" 320x212+0+0)"
+  echo "$ms $count $cx $cy $(pose_digest "$logical" "$VK_SCRATCH/player.colours")" >>"$table"
+done
+shots=$(wc -l <"$table")
+[ "$shots" -ge 30 ] || vk_fail "only $shots screenshots were taken"
+
+# Flying in: the first shot that shows the player, and how far it travels from there.
+read -r fly_ms fly_count fly_x _ < <(awk -v min="$MIN_PLAYER_PIXELS" '$2 >= min' "$table" | head -n 1)
+[ -n "${fly_ms:-}" ] || vk_fail "no screenshot shows the player"
+cp "$VK_SCRATCH/shots/$fly_ms.png" "$VK_SCRATCH/flying_in.png"
+
+# Standing: the last two shots before the first slash show the same pose in one place.
+read -r stand_ms stand_count stand_x stand_y stand_pose < <(awk -v t="$first_press_ms" '$1 < t' "$table" | tail -n 1)
+read -r before_ms _ _ _ before_pose < <(awk -v t="$first_press_ms" '$1 < t' "$table" | tail -n 2 | head -n 1)
+[ "${stand_count:-0}" -ge "$MIN_PLAYER_PIXELS" ] || vk_fail "the player is not on screen before the slash"
+[ "$stand_pose" = "$before_pose" ] ||
+  vk_fail "the player was not standing still before the slash (shots at $before_ms and $stand_ms ms differ)"
+cp "$VK_SCRATCH/shots/$stand_ms.png" "$VK_SCRATCH/standing.png"
+convert "$VK_SCRATCH/standing.png" -crop "96x72+$((stand_x - 48))+$((stand_y - 36))" +repage "$VK_SCRATCH/standing_player.png"
+travel=$((stand_x - fly_x))
+[ "${travel#-}" -ge "$FLIGHT_DISTANCE" ] ||
+  vk_fail "the player moved only $travel pixels between flying in (${fly_ms} ms) and standing"
+places=$(awk -v a="$fly_ms" -v b="$stand_ms" '$1 >= a && $1 <= b && $3 >= 0 { print $3 }' "$table" | sort -u | wc -l)
+[ "$places" -ge 3 ] || vk_fail "the flight in passed through only $places places"
+vk_log "flying in at ${fly_ms} ms (x $fly_x), standing at ${stand_ms} ms ($stand_x, $stand_y)"
+
+# Slashing: the blade's colours appear right around the player only after the press, in
+# shots whose pose differs from the standing one.
+blade_box="112x64+$((stand_x - 56))+$((stand_y - 32))"
+read -r early _ < <(colour_spread "$VK_SCRATCH/standing.png" "$VK_SCRATCH/blade.colours" "$blade_box")
+[ "$early" -eq 0 ] || vk_fail "the standing player already shows $early pixels of the blade"
+best_ms=
+best_count=0
+while read -r ms _ _ _ pose; do
+  [ "$pose" != "$stand_pose" ] || continue
+  read -r count _ < <(colour_spread "$VK_SCRATCH/shots/$ms.png" "$VK_SCRATCH/blade.colours" "$blade_box")
+  if [ "$count" -gt "$best_count" ]; then
+    best_count=$count
+    best_ms=$ms
+  fi
+done < <(awk -v t="$first_press_ms" '$1 > t' "$table")
+[ "$best_count" -ge "$MIN_SLASH_PIXELS" ] || vk_fail "no shot after the press shows the slash"
+cp "$VK_SCRATCH/shots/$best_ms.png" "$VK_SCRATCH/slashing.png"
+convert "$VK_SCRATCH/slashing.png" -crop "$blade_box" +repage "$VK_SCRATCH/slashing_player.png"
+vk_log "slash at ${best_ms} ms ($best_count pixels of the blade)"
+
+vk_press_keys Escape
+vk_wait_exit 10
+[ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
+vk_log "PASS (pictures in $VK_SCRATCH)"

@@ -1,0 +1,185 @@
+// vorlank-run: plays a script of per-frame buttons through the whole game without a
+// window, as fast as it can, and prints the state the run ends in.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "platform/media/headless.h"
+#include "play.h"
+#include "player/player.h"
+#include "script.h"
+#include "shell/scene.h"
+#include "stage/stage_flow.h"
+
+namespace {
+
+using namespace vorlank;
+
+constexpr int EXIT_USAGE = 2;
+constexpr const char* USAGE =
+    "usage: vorlank-run [--every N] [--frames N] [--until results|title|stage-clear] [--dir DIR] SCRIPT\n"
+    "  SCRIPT        the script file, or - for standard input (format: tools/runner/README.md)\n"
+    "  --every N     print the state after every N frames\n"
+    "  --frames N    play N frames (nothing held once the script runs out)\n"
+    "  --until WHAT  stop after the frame that enters the results or the title, or clears a stage\n"
+    "  --dir DIR     run in DIR: data/ is read and \"save\" written there\n";
+
+enum class Until { none, results, title, stage_clear };
+
+struct Options {
+    const char* script_path = nullptr;
+    uint64_t every = 0;
+    uint64_t frames = 0;
+    bool frames_given = false;
+    Until until = Until::none;
+    const char* dir = nullptr;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::cerr << "vorlank-run: " << message << "\n";
+    std::exit(EXIT_USAGE);
+}
+
+uint64_t count_argument(const char* option, const char* text) {
+    uint64_t value = 0;
+    const char* end = text + std::strlen(text);
+    auto [stop, problem] = std::from_chars(text, end, value);
+    if (problem != std::errc() || stop != end || value == 0) {
+        fail(std::string(option) + " needs a positive number, not '" + text + "'");
+    }
+    return value;
+}
+
+Options read_options(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if ((arg == "--every" || arg == "--frames" || arg == "--until" || arg == "--dir") && !has_value) {
+            fail(arg + " needs a value\n" + USAGE);
+        }
+        if (arg == "--every") {
+            options.every = count_argument("--every", argv[++i]);
+        } else if (arg == "--frames") {
+            options.frames = count_argument("--frames", argv[++i]);
+            options.frames_given = true;
+        } else if (arg == "--until") {
+            const std::string what = argv[++i];
+            if (what == "results") {
+                options.until = Until::results;
+            } else if (what == "title") {
+                options.until = Until::title;
+            } else if (what == "stage-clear") {
+                options.until = Until::stage_clear;
+            } else {
+                fail("--until takes results, title or stage-clear, not '" + what + "'");
+            }
+        } else if (arg == "--dir") {
+            options.dir = argv[++i];
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << USAGE;
+            std::exit(0);
+        } else if ((arg.size() > 1 && arg[0] == '-') || options.script_path != nullptr) {
+            fail("unexpected argument '" + arg + "'\n" + USAGE);
+        } else {
+            options.script_path = argv[i];
+        }
+    }
+    if (options.script_path == nullptr) fail(std::string("no script given\n") + USAGE);
+    return options;
+}
+
+std::string read_script_text(const char* path) {
+    std::ostringstream text;
+    if (std::strcmp(path, "-") == 0) {
+        text << std::cin.rdbuf();
+        return text.str();
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) fail(std::string(path) + ": cannot be read");
+    text << file.rdbuf();
+    return text.str();
+}
+
+const char* scene_name(int32_t id) {
+    switch (id) {
+        case SCENE_GAMEPLAY: return "gameplay";
+        case SCENE_TITLE: return "title";
+        case SCENE_LOGO: return "logo";
+        case SCENE_RESULTS: return "results";
+        case SCENE_RANKING: return "ranking";
+        default: return "unknown";
+    }
+}
+
+void print_progress(uint64_t frame) {
+    std::printf("frame %llu scene %s stage_index %d score %d hearts %d time_left %d x %.3f y %.3f\n",
+                static_cast<unsigned long long>(frame), scene_name(scene), stage_index, score, player.hearts,
+                time_left, player.x, player.y);
+}
+
+void print_final_state(uint64_t frames, const char* ended_by) {
+    std::printf("scene %s\n", scene_name(scene));
+    std::printf("difficulty %d\n", difficulty);
+    std::printf("stage_index %d\n", stage_index);
+    std::printf("stage_number %d\n", stage_number);
+    std::printf("score %d\n", score);
+    std::printf("hearts %d\n", player.hearts);
+    std::printf("time_left %d\n", time_left);
+    std::printf("frames %llu\n", static_cast<unsigned long long>(frames));
+    std::printf("dead %d\n", player.dead);
+    std::printf("stage_cleared %d\n", player.stage_cleared);
+    std::printf("ended_by %s\n", ended_by);
+}
+
+// True after the frame that made the wanted change.
+bool reached(Until until, int32_t scene_before, int32_t cleared_before) {
+    switch (until) {
+        case Until::none: return false;
+        case Until::results: return scene_before != SCENE_RESULTS && scene == SCENE_RESULTS;
+        case Until::title: return scene_before != SCENE_TITLE && scene == SCENE_TITLE;
+        case Until::stage_clear: return cleared_before == 0 && player.stage_cleared == 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = read_options(argc, argv);
+    runner::Script script;
+    std::string error;
+    if (!runner::parse_script(read_script_text(options.script_path), script, error)) {
+        fail(std::string(options.script_path) + ": " + error);
+    }
+    if (options.dir != nullptr && chdir(options.dir) != 0) fail(std::string(options.dir) + ": cannot enter");
+
+    media::headless::set_recording(false);  // quads are only counted: as fast as it can
+    runner::begin_run(script);
+    const uint64_t total = options.frames_given ? options.frames : script.frames.size();
+    const char* ended_by = options.frames_given ? "frames" : "script";
+    uint64_t played = 0;
+    while (played < total) {
+        const int32_t scene_before = scene;
+        const int32_t cleared_before = player.stage_cleared;
+        runner::play_frame(played < script.frames.size() ? script.frames[played] : 0);
+        ++played;
+        if (options.every != 0 && played % options.every == 0) print_progress(played);
+        if (reached(options.until, scene_before, cleared_before)) {
+            ended_by = "until";
+            break;
+        }
+        if (quit_requested == 1) {
+            ended_by = "quit";
+            break;
+        }
+    }
+    print_final_state(played, ended_by);
+    return 0;
+}
