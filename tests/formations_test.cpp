@@ -9,6 +9,7 @@
 #include "player/player.h"
 #include "stage/camera.h"
 #include "stage/formations.h"
+#include "stage/script.h"
 #include "stage/stage_file.h"
 #include "support/test_support.h"
 
@@ -23,7 +24,7 @@ protected:
     }
 };
 
-struct EntrySpec {
+struct EntryRow {
     int16_t delay;
     int16_t flags = 0;
     int16_t enemy_type = ENEMY_WALKER;
@@ -31,12 +32,12 @@ struct EntrySpec {
     int16_t cell_y = 0;
 };
 
-void set_table(int32_t t, int32_t quota, int32_t par, std::initializer_list<EntrySpec> entries) {
+void set_table(int32_t t, int32_t quota, int32_t par, std::initializer_list<EntryRow> entries) {
     stage_data.formation_entry_counts[t] = static_cast<int32_t>(entries.size());
     stage_data.formation_quotas[t] = quota;
     stage_data.formation_pars[t] = par;
     int32_t i = 0;
-    for (const EntrySpec& e : entries) {
+    for (const EntryRow& e : entries) {
         stage_data.formation_entries[t][i++] =
             FormationEntry{e.delay, e.enemy_type, e.cell_x, e.cell_y, e.flags};
     }
@@ -214,7 +215,14 @@ TEST_F(FormationsTest, IneligibleFormationFinishesWithoutBonus) {
     Formation& f = place_and_trigger(1);
     update_formations();
     EXPECT_EQ(f.spawned, 1);
-    f.bonus_eligible = 0;
+    // A pan event reached while the formation runs (whether it pans or not).
+    StageEvent& pan = stage_data.events[stage_data.event_count++];
+    pan = StageEvent{};
+    pan.x = 1100;
+    pan.kind = EVENT_CAMERA_PAN;
+    pan.param = 13;
+    run_stage_script();
+    EXPECT_EQ(f.bonus_eligible, 0);
     update_formations();
     EXPECT_EQ(f.type, 0);
     EXPECT_EQ(wave_cleared, 0);

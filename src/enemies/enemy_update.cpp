@@ -1,6 +1,6 @@
 // The per-frame enemy update: fade-in, knock-out flight, movement, touching the player,
 // hits by attack boxes with their score and combo, removal and counting.
-#include <cstdlib>
+#include <cmath>
 #include <limits>
 
 #include "effects/effects.h"
@@ -102,8 +102,8 @@ void update_knocked_out(Enemy& enemy) {
 void touch_player(const Enemy& enemy) {
     PlayerState& p = player;
     if (p.vulnerable != 1) return;
-    if (std::abs(p.x - enemy.x) > enemy.half_width + TOUCH_MARGIN_X) return;
-    if (std::abs(p.y - enemy.y) > enemy.half_height + TOUCH_MARGIN_Y) return;
+    if (std::fabs(p.x - enemy.x) > enemy.half_width + TOUCH_MARGIN_X) return;
+    if (std::fabs(p.y - enemy.y) > enemy.half_height + TOUCH_MARGIN_Y) return;
     request_sound(SOUND_TOUCH, pan_offset_of(p.x));
     p.hearts -= 1;
     p.hurt_timer = TOUCH_HURT_FRAMES;
@@ -173,8 +173,8 @@ void apply_hit(Enemy& enemy, AttackBox& box) {
 }
 
 bool overlaps(const Enemy& enemy, const AttackBox& box) {
-    return std::abs(box.x - enemy.x) <= enemy.half_width + box.half_width &&
-           std::abs(box.y - enemy.y) <= enemy.half_height + box.half_height;
+    return std::fabs(box.x - enemy.x) <= enemy.half_width + box.half_width &&
+           std::fabs(box.y - enemy.y) <= enemy.half_height + box.half_height;
 }
 
 // Every overlapping box hits, also after an earlier box in the loop knocked the enemy out.

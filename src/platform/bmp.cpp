@@ -61,57 +61,72 @@ bool standard_masks(const uint8_t* bytes) {
            read_u32(masks + 8) == STANDARD_BLUE_MASK;
 }
 
-bool parse_layout(const uint8_t* bytes, size_t size, BmpLayout& layout) {
+// The header fields we use, as stored.
+struct BmpHeader {
+    uint32_t pixel_offset, header_size, compression, colors_used;
+    int32_t width, raw_height, bits, planes;
+};
+
+bool read_header(const uint8_t* bytes, size_t size, BmpHeader& h) {
     if (bytes == nullptr || size < FILE_HEADER_SIZE + INFO_HEADER_SIZE) return false;
     if (bytes[0] != 'B' || bytes[1] != 'M') return false;
-    const uint32_t pixel_offset = read_u32(bytes + 10);
     const uint8_t* info = bytes + FILE_HEADER_SIZE;
-    const uint32_t header_size = read_u32(info);
-    if (!known_header_size(header_size)) return false;
-    if (FILE_HEADER_SIZE + header_size > size) return false;
-    const int32_t width = static_cast<int32_t>(read_u32(info + 4));
-    const int32_t raw_height = static_cast<int32_t>(read_u32(info + 8));
-    const uint16_t planes = read_u16(info + 12);
-    const int32_t bits = read_u16(info + 14);
-    const uint32_t compression = read_u32(info + 16);
-    const uint32_t colors_used = read_u32(info + 32);
-    // Compare before negating: the most negative height has no positive counterpart.
-    if (width < 1 || width > MAX_IMAGE_SIDE || raw_height < -MAX_IMAGE_SIDE || raw_height > MAX_IMAGE_SIDE ||
-        raw_height == 0) {
-        return false;
-    }
-    if (planes != 1 || !supported_bits(bits)) return false;
+    h.pixel_offset = read_u32(bytes + 10);
+    h.header_size = read_u32(info);
+    if (!known_header_size(h.header_size) || FILE_HEADER_SIZE + h.header_size > size) return false;
+    h.width = static_cast<int32_t>(read_u32(info + 4));
+    h.raw_height = static_cast<int32_t>(read_u32(info + 8));
+    h.planes = read_u16(info + 12);
+    h.bits = read_u16(info + 14);
+    h.compression = read_u32(info + 16);
+    h.colors_used = read_u32(info + 32);
+    return true;
+}
 
-    size_t after_header = FILE_HEADER_SIZE + header_size;
-    if (compression == BI_BITFIELDS) {
+bool supported_sizes(const BmpHeader& h) {
+    // Compare before negating: the most negative height has no positive counterpart.
+    return h.width >= 1 && h.width <= MAX_IMAGE_SIDE && h.raw_height >= -MAX_IMAGE_SIDE &&
+           h.raw_height <= MAX_IMAGE_SIDE && h.raw_height != 0 && h.planes == 1 && supported_bits(h.bits);
+}
+
+// Checks the compression and finds the palette, which follows the header and any masks.
+bool locate_palette(const uint8_t* bytes, size_t size, const BmpHeader& h, BmpLayout& layout) {
+    size_t after_header = FILE_HEADER_SIZE + h.header_size;
+    if (h.compression == BI_BITFIELDS) {
         // The masks follow the 40 bytes, inside the larger headers or after the plain one.
         const size_t masks_end = FILE_HEADER_SIZE + INFO_HEADER_SIZE + BITFIELD_MASKS_SIZE;
-        if (bits != 32 || masks_end > size || !standard_masks(bytes)) return false;
+        if (h.bits != 32 || masks_end > size || !standard_masks(bytes)) return false;
         if (after_header < masks_end) after_header = masks_end;
-    } else if (compression != BI_RGB) {
+    } else if (h.compression != BI_RGB) {
         return false;
     }
-
     layout.palette_entries = 0;
     layout.palette = nullptr;
-    if (bits <= 8) {
-        const uint32_t most = 1u << bits;
-        layout.palette_entries = colors_used == 0 ? most : colors_used;
-        if (layout.palette_entries > most) return false;
-        if (after_header + layout.palette_entries * PALETTE_ENTRY_SIZE > size) return false;
-        layout.palette = bytes + after_header;
-    }
-
-    const int32_t height = raw_height < 0 ? -raw_height : raw_height;
-    layout.stride = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32 * 4;
-    if (pixel_offset < FILE_HEADER_SIZE + header_size || pixel_offset > size) return false;
-    if (layout.stride * static_cast<size_t>(height) > size - pixel_offset) return false;
-    layout.width = width;
-    layout.height = height;
-    layout.top_down = raw_height < 0;
-    layout.bits = bits;
-    layout.pixels = bytes + pixel_offset;
+    if (h.bits > 8) return true;
+    const uint32_t most = 1u << h.bits;
+    layout.palette_entries = h.colors_used == 0 ? most : h.colors_used;
+    if (layout.palette_entries > most) return false;
+    if (after_header + layout.palette_entries * PALETTE_ENTRY_SIZE > size) return false;
+    layout.palette = bytes + after_header;
     return true;
+}
+
+bool locate_pixels(const uint8_t* bytes, size_t size, const BmpHeader& h, BmpLayout& layout) {
+    layout.width = h.width;
+    layout.height = h.raw_height < 0 ? -h.raw_height : h.raw_height;
+    layout.top_down = h.raw_height < 0;
+    layout.bits = h.bits;
+    layout.stride = (static_cast<size_t>(h.width) * static_cast<size_t>(h.bits) + 31) / 32 * 4;
+    if (h.pixel_offset < FILE_HEADER_SIZE + h.header_size || h.pixel_offset > size) return false;
+    if (layout.stride * static_cast<size_t>(layout.height) > size - h.pixel_offset) return false;
+    layout.pixels = bytes + h.pixel_offset;
+    return true;
+}
+
+bool parse_layout(const uint8_t* bytes, size_t size, BmpLayout& layout) {
+    BmpHeader header{};
+    return read_header(bytes, size, header) && supported_sizes(header) &&
+           locate_palette(bytes, size, header, layout) && locate_pixels(bytes, size, header, layout);
 }
 
 // The colour of pixel (x, y), y counted from the top; false for an index the palette lacks.

@@ -60,6 +60,13 @@ constexpr int32_t SLASH_REACH = 28;
 constexpr int32_t AIR_SLASH_REACH = 12;
 constexpr int32_t AIR_SLASH_RISE = 8;
 constexpr int32_t DUST_DROP = 8;  // the feet, below the centre
+constexpr int32_t DUST_SPREAD = 4;
+constexpr double DUST_RISE = -0.05;
+constexpr double DIVE_DUST_SPEED = 0.4;
+constexpr double LANDING_DUST_SPEED = 0.8;
+constexpr double STEP_DUST_SPEED = 0.1;
+constexpr int32_t WALK_POSE_FRAMES = 6;
+constexpr int32_t FLAP_EARLY_FRAMES = 6;
 constexpr int32_t WALK_CYCLE = 12;
 constexpr int32_t FLAP_COUNTER_MAX = 11;
 
@@ -73,7 +80,6 @@ constexpr int32_t FRAME_RISING = 3;
 constexpr int32_t FRAME_FALLING = 4;
 constexpr int32_t FRAME_FLAP_EARLY = 6;  // 6 for the first frames, then 5
 constexpr int32_t FRAME_FLYING = 5;
-constexpr int32_t FRAME_HURT = 7;
 constexpr int32_t FRAME_DIVE = 15;
 constexpr int32_t FRAME_SPECIAL = 16;
 
@@ -163,7 +169,8 @@ void flap() {
 
 void land_dive() {
     for (int32_t i = -2; i <= 2; ++i) {
-        spawn_effect(EFFECT_DUST, player.x + 4 * i, player.y + DUST_DROP, 0.4 * i, -0.05, 1, 0);
+        spawn_effect(EFFECT_DUST, player.x + DUST_SPREAD * i, player.y + DUST_DROP,
+                     DIVE_DUST_SPEED * i, DUST_RISE, FLIP_X, 0);
     }
     camera.shake = DIVE_SHAKE;
     player.action = ACTION_NONE;
@@ -236,8 +243,10 @@ void start_action() {
 
 void spawn_landing_dust(double vy_before_move) {
     if (player.airborne != 0 || vy_before_move < LANDING_DUST_VY) return;
-    spawn_effect(EFFECT_DUST, player.x - 4, player.y + DUST_DROP, -0.8, -0.05, 1, 0);
-    spawn_effect(EFFECT_DUST, player.x + 4, player.y + DUST_DROP, 0.8, -0.05, 0, 0);
+    spawn_effect(EFFECT_DUST, player.x - DUST_SPREAD, player.y + DUST_DROP, -LANDING_DUST_SPEED,
+                 DUST_RISE, FLIP_X, 0);
+    spawn_effect(EFFECT_DUST, player.x + DUST_SPREAD, player.y + DUST_DROP, LANDING_DUST_SPEED,
+                 DUST_RISE, 0, 0);
 }
 
 void clamp_to_view_sides(int32_t move_result) {
@@ -336,12 +345,13 @@ void show_on_ground(int32_t d) {
         return;
     }
     if (player.anim_counter == 1) {
-        spawn_effect(EFFECT_DUST, player.x - 4 * d, player.y + DUST_DROP, -0.1 * d, -0.05,
-                     1 - player.facing, 0);
+        // Kicked up behind the feet, mirrored when facing left.
+        spawn_effect(EFFECT_DUST, player.x - DUST_SPREAD * d, player.y + DUST_DROP,
+                     -STEP_DUST_SPEED * d, DUST_RISE, 1 - player.facing, 0);
         request_sound(SOUND_STEP, player_pan());
     }
     // Counter 0 shows the second pose, 1..6 the first, 7..11 the second.
-    const int32_t pose = ((player.anim_counter + WALK_CYCLE - 1) % WALK_CYCLE) / 6;
+    const int32_t pose = ((player.anim_counter + WALK_CYCLE - 1) % WALK_CYCLE) / WALK_POSE_FRAMES;
     player.sprite_frame = FRAME_WALK_FIRST + pose;
     player.anim_counter += 1;
     if (player.anim_counter == WALK_CYCLE) player.anim_counter = 0;
@@ -355,7 +365,7 @@ void show_in_air() {
     }
     player.anim_counter += 1;
     if (player.anim_counter > FLAP_COUNTER_MAX) player.anim_counter = FLAP_COUNTER_MAX;
-    player.sprite_frame = FRAME_FLAP_EARLY - player.anim_counter / 6;
+    player.sprite_frame = FRAME_FLAP_EARLY - player.anim_counter / FLAP_EARLY_FRAMES;
 }
 
 void show_frame_and_spawn_attacks(int32_t d) {

@@ -172,7 +172,7 @@ void update_dead_frame() {
             scene_enter = 1;
         }
     }
-    player.sprite_frame = 7;
+    player.sprite_frame = FRAME_HURT;
     // No collision and no view clamp: the body falls out of the standing camera's view.
     player.x += player.vx;
     player.y += player.vy;

@@ -5,8 +5,8 @@
 
 namespace vorlank {
 
-constexpr int32_t HURT_FRAMES = 15;  // written by the enemy contact
 constexpr int32_t INVULNERABLE_FRAMES = 60;
+constexpr int32_t FRAME_HURT = 7;  // row of PLAYER_FRAMES shown while hurt and when dead
 
 // camera.view_x minus the player's x, truncated: the pan offset of the player's sounds.
 int32_t player_pan();

@@ -118,27 +118,30 @@ wait "$capture_pid"
 vk_log "first slash pressed ${first_press_ms} ms after the run was confirmed"
 
 read -r wx wy ww wh <<<"$(vk_window_geometry "$VK_WINDOW")"
-# "count centre_x centre_y" of the pixels of a logical shot inside the rectangle $3 that
-# have one of the colours of file $2.
-colour_spread() {
-  convert "$1" -crop "$3" -depth 8 txt:- |
-    sed -nE 's/^([0-9]+),([0-9]+): *\( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2 \3 \4 \5/p' |
-    awk -v tol="$VK_TOLERANCE" '
+# "x y" of every pixel of a logical shot, inside the rectangle W H X Y, whose colour is
+# near one of the colours of a file. Each distinct colour is compared only once.
+matching_pixels() {
+  local file=$1 colours=$2 w=$3 h=$4 x=$5 y=$6
+  convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 rgb:- | od -An -v -tu1 -w3 |
+    awk -v tol="$VK_TOLERANCE" -v w="$w" -v x0="$x" -v y0="$y" '
       function near(a, b) { return (a - b <= tol && b - a <= tol) }
+      function known(key, i) {
+        if (!(key in seen)) {
+          seen[key] = 0
+          for (i = 1; i <= k; i++) if (near($1, r[i]) && near($2, g[i]) && near($3, b[i])) { seen[key] = 1; break }
+        }
+        return seen[key]
+      }
       NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
-      { for (i = 1; i <= k; i++) if (near($3, r[i]) && near($4, g[i]) && near($5, b[i])) { n++; sx += $1; sy += $2; break } }
-      END { if (n > 0) printf "%d %d %d\n", n, sx / n, sy / n; else print "0 -1 -1" }' "$2" -
+      { p = FNR - 1; if (known($1 " " $2 " " $3)) print x0 + p % w, y0 + int(p / w) }' "$colours" -
+}
+# "count centre_x centre_y" of such pixels.
+colour_spread() {
+  matching_pixels "$@" | awk '{ n++; sx += $1; sy += $2 }
+    END { if (n > 0) printf "%d %d %d\n", n, sx / n, sy / n; else print "0 -1 -1" }'
 }
 # A digest of where the player's colours are, to tell one pose from another.
-pose_digest() {
-  convert "$1" -crop 320x212+0+0 +repage -depth 8 txt:- |
-    sed -nE 's/^([0-9]+),([0-9]+): *\( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2 \3 \4 \5/p' |
-    awk -v tol="$VK_TOLERANCE" '
-      function near(a, b) { return (a - b <= tol && b - a <= tol) }
-      NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
-      { for (i = 1; i <= k; i++) if (near($3, r[i]) && near($4, g[i]) && near($5, b[i])) { print $1, $2; break } }' "$2" - |
-    md5sum | cut -c1-12
-}
+pose_digest() { matching_pixels "$1" "$2" 320 212 0 0 | md5sum | cut -c1-12; }
 
 # One line per shot: time, player pixels, centre x, centre y, pose digest.
 table="$VK_SCRATCH/shots.table"
@@ -147,7 +150,7 @@ for shot in $(ls "$VK_SCRATCH/shots" | sort -n); do
   ms=${shot%.xwd}
   logical="$VK_SCRATCH/shots/$ms.png"
   convert "xwd:$VK_SCRATCH/shots/$shot" -crop "${ww}x${wh}+${wx}+${wy}" +repage -sample 320x240! "$logical" 2>/dev/null || continue
-  read -r count cx cy <<<"$(colour_spread "$logical" "$VK_SCRATCH/player.colours" 320x212+0+0)"
+  read -r count cx cy <<<"$(colour_spread "$logical" "$VK_SCRATCH/player.colours" 320 212 0 0)"
   echo "$ms $count $cx $cy $(pose_digest "$logical" "$VK_SCRATCH/player.colours")" >>"$table"
 done
 shots=$(wc -l <"$table")
@@ -165,7 +168,6 @@ read -r before_ms _ _ _ before_pose < <(awk -v t="$first_press_ms" '$1 < t' "$ta
 [ "$stand_pose" = "$before_pose" ] ||
   vk_fail "the player was not standing still before the slash (shots at $before_ms and $stand_ms ms differ)"
 cp "$VK_SCRATCH/shots/$stand_ms.png" "$VK_SCRATCH/standing.png"
-convert "$VK_SCRATCH/standing.png" -crop "96x72+$((stand_x - 48))+$((stand_y - 36))" +repage "$VK_SCRATCH/standing_player.png"
 travel=$((stand_x - fly_x))
 [ "${travel#-}" -ge "$FLIGHT_DISTANCE" ] ||
   vk_fail "the player moved only $travel pixels between flying in (${fly_ms} ms) and standing"
@@ -175,14 +177,16 @@ vk_log "flying in at ${fly_ms} ms (x $fly_x), standing at ${stand_ms} ms ($stand
 
 # Slashing: the blade's colours appear right around the player only after the press, in
 # shots whose pose differs from the standing one.
-blade_box="112x64+$((stand_x - 56))+$((stand_y - 32))"
-read -r early _ < <(colour_spread "$VK_SCRATCH/standing.png" "$VK_SCRATCH/blade.colours" "$blade_box")
+box_x=$((stand_x > 56 ? stand_x - 56 : 0))
+box_y=$((stand_y > 32 ? stand_y - 32 : 0))
+blade_box="112 64 $box_x $box_y"
+read -r early _ < <(colour_spread "$VK_SCRATCH/standing.png" "$VK_SCRATCH/blade.colours" $blade_box)
 [ "$early" -eq 0 ] || vk_fail "the standing player already shows $early pixels of the blade"
 best_ms=
 best_count=0
 while read -r ms _ _ _ pose; do
   [ "$pose" != "$stand_pose" ] || continue
-  read -r count _ < <(colour_spread "$VK_SCRATCH/shots/$ms.png" "$VK_SCRATCH/blade.colours" "$blade_box")
+  read -r count _ < <(colour_spread "$VK_SCRATCH/shots/$ms.png" "$VK_SCRATCH/blade.colours" $blade_box)
   if [ "$count" -gt "$best_count" ]; then
     best_count=$count
     best_ms=$ms
@@ -190,7 +194,8 @@ while read -r ms _ _ _ pose; do
 done < <(awk -v t="$first_press_ms" '$1 > t' "$table")
 [ "$best_count" -ge "$MIN_SLASH_PIXELS" ] || vk_fail "no shot after the press shows the slash"
 cp "$VK_SCRATCH/shots/$best_ms.png" "$VK_SCRATCH/slashing.png"
-convert "$VK_SCRATCH/slashing.png" -crop "$blade_box" +repage "$VK_SCRATCH/slashing_player.png"
+convert "$VK_SCRATCH/standing.png" -crop "112x64+$box_x+$box_y" +repage "$VK_SCRATCH/standing_player.png"
+convert "$VK_SCRATCH/slashing.png" -crop "112x64+$box_x+$box_y" +repage "$VK_SCRATCH/slashing_player.png"
 vk_log "slash at ${best_ms} ms ($best_count pixels of the blade)"
 
 vk_press_keys Escape

@@ -62,7 +62,7 @@ Canvas layer(int w, int h, Top top, Body body) {
 
 Canvas hills(int w, int h) {
     Ramp r = ramp("hillfar");
-    auto top = [&](int x) { return skyline(x, w, 44, 14, 1, 7, 3, 0.7); };
+    auto top = [&](int x) { return skyline(x, w, 30, 12, 1, 6, 3, 0.7); };
     return layer(w, h, top, [&](int x, int y, int depth) {
         if (depth < 2) return r.at(2);
         // Lighter on the sunny upper slopes, darker toward the foot of the hills.
@@ -82,7 +82,7 @@ uint8_t near_body(int x, int y, int w) {
 
 Canvas near_ground(int w, int h) {
     Ramp r = ramp("hillnear");
-    auto top = [&](int x) { return skyline(x, w, 34, 4, 1, 2, 4, 1.9); };
+    auto top = [&](int x) { return skyline(x, w, 50, 4, 1, 2, 4, 1.9); };
     return layer(w, h, top, [&](int x, int y, int depth) {
         if (depth < 2) return r.at(3);
         if (depth < 5) return r.at(2);

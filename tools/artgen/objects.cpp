@@ -58,11 +58,12 @@ uint8_t body_pixel(int id, const Look& l, int x, int y, int pw, int ph) {
         }
         case CANYON: {
             double n = smooth_noise(x, y, 16, pw, ph, 21);
-            int band = wrap(y + static_cast<int>(n * 6), 12);
-            int level = band < 4 ? 2 : (band < 9 ? 1 : 2);
+            // Sandstone strata that wander a little, with cracks picked out in shadow.
+            int band = wrap(y + static_cast<int>(n * 8), 16);
+            int level = band < 7 ? 2 : 1;
             if (band == 0) level = 3;
-            if (band == 11) level = 0;
-            if (noise(x, y, 4) > 0.95) level -= 1;
+            if (band == 15 && noise(x / 6, y / 16, 22) > 0.3) level = 0;
+            if (noise(x, y, 4) > 0.96) level -= 1;
             return l.body.at(level);
         }
         case RUINS: {
@@ -91,9 +92,10 @@ uint8_t body_pixel(int id, const Look& l, int x, int y, int pw, int ph) {
         case ICE_CAVE: {
             double n = smooth_noise(x, y, 16, pw, ph, 51);
             int level = n > 0.55 ? 2 : 1;
-            int streak = wrap(x + y, 24);
-            if (streak < 2) level = 3;
-            if (wrap(x - y, 32) == 0 && n > 0.4) level = 0;
+            // Glints run diagonally from the top-left light; a few dark fractures cross them.
+            int streak = wrap(x + y, 48);
+            if (streak < 2 && n > 0.35) level = 3;
+            if (wrap(x - y, 64) == 0 && n > 0.55) level = 0;
             return l.body.at(level);
         }
         default: {

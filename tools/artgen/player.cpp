@@ -103,8 +103,8 @@ void paint_hero(Canvas& c, double ox, double oy, const Pose& p) {
     double hip_y = cy + 5;
 
     // Far wing first, a step darker, then the near wing over it; both behind the body.
-    paint_wing(c, cx + 3, cy - 3, p.wing + 14, p.wing_length - 2, -1);
-    paint_wing(c, cx + 2, cy - 2, p.wing, p.wing_length, 0);
+    paint_wing(c, cx + 3, cy - 3, p.wing + 14, p.wing_length, -1);
+    paint_wing(c, cx + 2, cy - 2, p.wing, p.wing_length + 2, 0);
 
     // Legs: boots at the feet.
     double feet_y = oy + 22.5;
@@ -160,12 +160,14 @@ void paint_hero(Canvas& c, double ox, double oy, const Pose& p) {
 Canvas hero_frame(int w, int h, const Pose& p) {
     Canvas c(w, h);
     double ox = w / 2 - 8, oy = h / 2 - 12;
-    for (int i = 0; i < p.streaks; ++i) {
-        double x = ox + 2 + i * 4;
-        draw_line(c, x, oy - 10 - (i % 2) * 4, x, oy + 2, 1, ramp("magic").at(2 + i % 2));
-    }
     paint_hero(c, ox, oy, p);
     ink_outline(c);
+    // Rushing air above a dive: light streaks of staggered lengths, not outlined.
+    for (int i = 0; i < p.streaks; ++i) {
+        double x = ox + 1 + i * 5;
+        double top = oy - 12 + (i % 2) * 5 - (i == 1 ? 3 : 0);
+        draw_line(c, x, top, x, oy + 1 - (i % 2) * 2, 1, ramp("magic").at(3 - i % 2));
+    }
     // The arc is light and motion, drawn over the outline so it never reads as solid.
     paint_arc(c, w / 2.0, h / 2.0, p.arc);
     return c;

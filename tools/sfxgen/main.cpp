@@ -33,6 +33,7 @@ struct Layer {
 struct Sound {
     int number = -1;
     std::string name;
+    double level = 1.0;  // trim of the normalised peak, for sounds that read loud
     std::vector<Layer> layers;
 };
 
@@ -88,7 +89,9 @@ bool read_sounds(const std::string& path, std::vector<Sound>& sounds) {
         if (keyword == "sound") {
             Sound s;
             if (!(words >> s.number >> s.name) || s.number < 0 || s.number > MAX_SOUND)
-                return fail(where, "expected: sound <number 0..255> <name>");
+                return fail(where, "expected: sound <number 0..255> <name> [level]");
+            if (!(words >> s.level)) s.level = 1.0;
+            if (s.level <= 0 || s.level > 1) return fail(where, "level must be in (0, 1]");
             for (const Sound& other : sounds)
                 if (other.number == s.number) return fail(where, "sound " + std::to_string(s.number) + " twice");
             sounds.push_back(s);
@@ -172,10 +175,10 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
     put16(b, v >> 16);
 }
 
-bool write_wav(const std::string& path, const std::vector<double>& samples) {
+bool write_wav(const std::string& path, const std::vector<double>& samples, double level) {
     double peak = 0;
     for (double s : samples) peak = std::max(peak, std::abs(s));
-    const double scale = peak > 0 ? PEAK / peak : 0;
+    const double scale = peak > 0 ? PEAK * level / peak : 0;
     const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
     std::vector<uint8_t> b;
     for (char c : std::string("RIFF")) b.push_back(static_cast<uint8_t>(c));
@@ -213,7 +216,7 @@ int main(int argc, char** argv) {
     for (const Sound& s : sounds) {
         std::vector<double> samples;
         for (const Layer& l : s.layers) render_layer(l, samples);
-        if (!write_wav(std::string(argv[2]) + "/" + std::to_string(s.number) + ".wav", samples)) return 1;
+        if (!write_wav(std::string(argv[2]) + "/" + std::to_string(s.number) + ".wav", samples, s.level)) return 1;
     }
     return 0;
 }

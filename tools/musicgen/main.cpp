@@ -1,0 +1,74 @@
+// vorlank-music: renders a piece of note data (assets/music/*.txt) to a looping
+// OGG Vorbis file for the game, and measures what it made.
+//   vorlank-music <piece.txt> <out.ogg> [--wav <out.wav>] [--report]
+//   vorlank-music --check <file.ogg>...
+// --report prints the rendered loop's measurements; --check decodes finished files
+// and prints the same for what a player would actually hear.
+#include <cstdio>
+#include <string>
+
+#include "encode.h"
+#include "levels.h"
+#include "score.h"
+#include "synth.h"
+
+namespace {
+
+using namespace vorlank::music;
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: vorlank-music <piece.txt> <out.ogg> [--wav <out.wav>] [--report]\n"
+                 "       vorlank-music --check <file.ogg>...\n");
+    return 2;
+}
+
+int check(int argc, char** argv) {
+    int status = 0;
+    for (int i = 2; i < argc; ++i) {
+        Pcm pcm;
+        if (!decode_ogg(argv[i], pcm)) {
+            std::fprintf(stderr, "vorlank-music: %s: not a stereo OGG Vorbis file\n", argv[i]);
+            status = 1;
+            continue;
+        }
+        std::printf("%s: %s\n", argv[i], describe(measure(pcm)).c_str());
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--check") return check(argc, argv);
+    if (argc < 3) return usage();
+    const std::string source = argv[1], ogg_path = argv[2];
+    std::string wav_path;
+    bool report = false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--wav" && i + 1 < argc) wav_path = argv[++i];
+        else if (arg == "--report") report = true;
+        else return usage();
+    }
+
+    Score score;
+    std::string error;
+    if (!read_score(source, score, error)) {
+        std::fprintf(stderr, "vorlank-music: %s\n", error.c_str());
+        return 1;
+    }
+    const Pcm pcm = render_piece(score);
+    if (report) std::printf("%s: %s\n", source.c_str(), describe(measure(pcm)).c_str());
+
+    const auto ogg = encode_ogg(pcm, score.title);
+    if (ogg.empty() || !write_file(ogg_path, ogg)) {
+        std::fprintf(stderr, "vorlank-music: %s: cannot encode or write\n", ogg_path.c_str());
+        return 1;
+    }
+    if (!wav_path.empty() && !write_file(wav_path, encode_wav(pcm))) {
+        std::fprintf(stderr, "vorlank-music: %s: cannot write\n", wav_path.c_str());
+        return 1;
+    }
+    return 0;
+}
