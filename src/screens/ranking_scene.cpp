@@ -37,13 +37,7 @@ void leave_or_wait() {
 }
 
 void draw_ranking_scene() {
-    clear_screen();
-    disable_texturing();
-    set_color(0, 0, 0, 255);
-    fill_rect(0, 0, LOGICAL_WIDTH, LOGICAL_HEIGHT);
-    set_color(255, 255, 255, 255);
-    enable_texturing();
-    bind_texture(TEX_SELECT);
+    begin_page_drawing();
     // The panel tile of the title menu, 80x64 at (80, 32).
     for (int32_t r = 0; r < 4; ++r) {
         for (int32_t c = 0; c < 4; ++c) draw_sprite(80 * c, 64 * r, 80, 64, 80, 32, 80, 64, 0);
@@ -65,6 +59,16 @@ void draw_ranking_scene() {
 }
 
 }  // namespace
+
+void begin_page_drawing() {
+    clear_screen();
+    disable_texturing();
+    set_color(0, 0, 0, 255);
+    fill_rect(0, 0, LOGICAL_WIDTH, LOGICAL_HEIGHT);
+    set_color(255, 255, 255, 255);
+    enable_texturing();
+    bind_texture(TEX_SELECT);
+}
 
 void update_ranking_scene() {
     if (scene_enter == 1) {

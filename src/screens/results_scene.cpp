@@ -8,9 +8,9 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "screens/ranking_scene.h"
 #include "screens/title_scene.h"
 #include "screens/wipe.h"
-#include "shell/resources.h"
 #include "shell/save.h"
 #include "shell/scene.h"
 #include "stage/stage_flow.h"
@@ -94,13 +94,7 @@ void draw_run_score(int32_t s) {
 
 void draw_results_scene() {
     int32_t s = results_slide;
-    clear_screen();
-    disable_texturing();
-    set_color(0, 0, 0, 255);
-    fill_rect(0, 0, LOGICAL_WIDTH, LOGICAL_HEIGHT);
-    set_color(255, 255, 255, 255);
-    enable_texturing();
-    bind_texture(TEX_SELECT);
+    begin_page_drawing();
     for (int32_t r = 0; r < 3; ++r) {
         for (int32_t c = 0; c < 4; ++c) draw_sprite(80 * c + s, 80 * r, 80, 80, 160, 104, 80, 80, 0);
     }

@@ -85,10 +85,10 @@ void paint_round(Canvas& canvas, const Mask& mask, const Ramp& ramp, double cx, 
 // (CLEAR leaves the pixel untouched).
 void paint_by(Canvas& canvas, const Mask& mask, const std::function<uint8_t(int, int)>& colour);
 
-// The 1-bit pixel font of assets/art/font.txt: 5 x 7 cells for codes 32..95.
+// The 1-bit pixel font of assets/art/font.txt: 5 x 7 cells for codes 32..127.
 struct Font {
     std::vector<std::string> rows[96];  // 7 strings of 5 characters, '#' set
-    bool has(int code) const { return code >= 32 && code < 128 && !rows[(code - 32) % 96].empty(); }
+    bool has(int code) const { return code >= 32 && code < 128 && !rows[code - 32].empty(); }
 };
 bool read_font(const std::string& path, Font& font, std::string& error);
 const Font& font();

@@ -214,7 +214,6 @@ void paint_piece(Canvas& sheet, const ArtRect& r, int id, const Piece& p) {
                 uint8_t t = top_pixel(id, l, x, y, r.w);
                 if (t != CLEAR) c.put(x, y, t);
             }
-            if (!l.keyed) continue;
         }
     }
     // Edges: dark lines on bottom/right, light on top/left, as one light from the top-left.
@@ -225,7 +224,7 @@ void paint_piece(Canvas& sheet, const ArtRect& r, int id, const Piece& p) {
         for (int x = 0; x < r.w; ++x) {
             if (!p.top) edge(x, 1, 3);
             edge(x, r.h - 2, 0);
-            edge(x, 0, p.top ? 99 : -1);
+            if (!p.top) edge(x, 0, -1);
             edge(x, r.h - 1, -1);
         }
         for (int y = 0; y < r.h; ++y) {
@@ -234,7 +233,6 @@ void paint_piece(Canvas& sheet, const ArtRect& r, int id, const Piece& p) {
             edge(0, y, -1);
             edge(r.w - 1, y, -1);
         }
-        // The top-left corner pixel of a box on a keyed sheet would otherwise be opaque.
     }
     if (p.sides) {
         for (int y = 0; y < r.h; ++y) {

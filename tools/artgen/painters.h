@@ -39,7 +39,7 @@ void paint_select(SheetCanvas& s);
 void paint_logo(SheetCanvas& s);
 void paint_title(SheetCanvas& s);
 void paint_heart(SheetCanvas& s);
-// The 32 x 32 window icon as 24-bit RGB rows, top row first.
+// The 32 x 32 window icon, opaque everywhere (the icon has no mask).
 void paint_icon(Canvas& icon);
 
 }  // namespace vorlank::art

@@ -411,7 +411,7 @@ bool parse_score(const std::string& text, const std::string& name, Score& score,
             ok = p.fail(b.line, "no instrument named '" + b.name + "'");
             break;
         }
-        Expansion x{p, track, is_drum(score.instruments[track.instrument].wave)};
+        Expansion x{p, track, is_drum(score.instruments[track.instrument].wave), 0, 0, {}};
         int64_t length = DEFAULT_LENGTH;
         ok = expand(x, b.items, 0, length);
         if (!ok) break;

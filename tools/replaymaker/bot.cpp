@@ -2,6 +2,7 @@
 // the screen: where the enemies are, whether the ground goes on, how the player moves.
 #include "bot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "enemies/enemies.h"
@@ -62,6 +63,8 @@ uint8_t press(uint8_t button, uint8_t previous) { return (previous & button) ? 0
 // Where an attack pressed now would land: the slash box on the ground, the air slash in
 // the air, both spawned nine frames after the press.
 constexpr int32_t WIND_UP = 9;
+constexpr double GRAVITY = 0.24;
+constexpr double GROUND_TOP = 192;
 struct Reach {
     double x, y, half_width, half_height;
 };
@@ -74,7 +77,13 @@ Reach reach_of(int32_t facing) {
 
 bool lands(const Enemy& e, int32_t facing) {
     const Reach r = reach_of(facing);
-    const double ex = e.x + e.vx * WIND_UP, ey = e.y + e.vy * WIND_UP;
+    const double ex = e.x + e.vx * WIND_UP;
+    double ey = e.y + e.vy * WIND_UP;
+    if (e.uses_stage_collision) {
+        // Falling bodies follow gravity and stop on the ground (its top at y 192 here).
+        ey += 0.5 * GRAVITY * WIND_UP * WIND_UP;
+        ey = std::min(ey, std::max(e.y, GROUND_TOP - e.half_height));
+    }
     return std::abs(ex - r.x) <= r.half_width + e.half_width && std::abs(ey - r.y) <= r.half_height + e.half_height;
 }
 

@@ -33,9 +33,9 @@ namespace {
 
 using namespace vorlank;
 
-constexpr int32_t CHUNK_FRAMES = 15;
-constexpr size_t MAX_NODES = 80;          // how far back the search may go, in chunks
-constexpr int64_t CHUNK_BUDGET = 60000;   // chunks simulated per stage before giving up
+constexpr int32_t CHUNK_FRAMES = 10;
+constexpr size_t MAX_NODES = 120;         // how far back the search may go, in chunks
+constexpr int64_t CHUNK_BUDGET = 200000;  // chunks simulated per stage before giving up
 constexpr int32_t BEHAVIOUR_ORDER[replay::BEHAVIOURS] = {0, 7, 8, 1, 2, 3, 4, 5, 6};
 
 struct Node {
