@@ -1,4 +1,5 @@
-// The save file: decode any bytes, enter a score, and the record must survive a round trip.
+// The save file: decode any bytes, enter a score, and the record must survive a round
+// trip; a table that was in order stays in order after an entry.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -6,19 +7,37 @@
 
 #include "shell/save.h"
 
+namespace {
+
+bool descending(const int32_t* row) {
+    for (int32_t r = 1; r < vorlank::SCORE_ROWS; ++r)
+        if (row[r - 1] < row[r]) return false;
+    return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    vorlank::SaveData record{};
-    vorlank::decode_save(data, size, record);
+    using namespace vorlank;
+    SaveData record{};
+    decode_save(data, size, record);
     int32_t entered = 0;
     if (size >= 4) std::memcpy(&entered, data, 4);
-    for (int32_t difficulty = -1; difficulty <= vorlank::DIFFICULTIES; ++difficulty) {
-        vorlank::save_data = record;
-        vorlank::insert_score(difficulty, entered);
+    for (int32_t d = -1; d <= DIFFICULTIES; ++d) {
+        save_data = record;
+        const int32_t row = insert_score(d, entered);
+        if (row < -1 || row >= SCORE_ROWS) abort();
+        if (d < 0 || d >= DIFFICULTIES) {
+            if (row != -1 || std::memcmp(&save_data, &record, sizeof record) != 0) abort();
+            continue;
+        }
+        if (row >= 0 && save_data.high_scores[d][row] != entered) abort();
+        if (descending(record.high_scores[d]) && !descending(save_data.high_scores[d])) abort();
     }
-    uint8_t bytes[vorlank::SAVE_FILE_SIZE];
-    vorlank::encode_save(record, bytes);
-    vorlank::SaveData again{};
-    vorlank::decode_save(bytes, sizeof bytes, again);
+    uint8_t bytes[SAVE_FILE_SIZE];
+    encode_save(record, bytes);
+    SaveData again{};
+    decode_save(bytes, sizeof bytes, again);
     if (std::memcmp(&again, &record, sizeof record) != 0) abort();
     return 0;
 }

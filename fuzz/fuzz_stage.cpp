@@ -1,5 +1,8 @@
 // A stage file through the game's loader, then a few hundred frames of play on it, so
 // that what every reader of the stage image does with its values is covered too.
+// Bytes the loader rejects are cut or zero-padded to a stage's size and offered again:
+// most mutations change the length, and the readers would otherwise only see stages
+// the loader already vetted as well-sized.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
-#include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
@@ -16,11 +21,14 @@
 #include "shell/scene.h"
 #include "stage/stage_file.h"
 #include "stage/stage_flow.h"
+#include "support/test_support.h"
 
 namespace {
 
 constexpr int FRAMES_PER_INPUT = 300;
 constexpr int KEYS[6] = {276, 275, 273, 274, 122, 120};  // arrows, Z, X
+
+std::string scratch_dir;
 
 uint32_t hash_bytes(const uint8_t* data, size_t size) {
     uint32_t hash = 2166136261u;
@@ -28,29 +36,50 @@ uint32_t hash_bytes(const uint8_t* data, size_t size) {
     return hash;
 }
 
+void write_stage_file(int32_t number, const uint8_t* data, size_t size) {
+    char path[32];
+    std::snprintf(path, sizeof path, "data/stg_%02d", number);
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) abort();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) abort();
+    std::fclose(file);
+}
+
+void remove_scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_dir, ignored);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/vorlank-fuzz-stage-XXXXXX";
     if (mkdtemp(dir) == nullptr || chdir(dir) != 0 || mkdir("data", 0755) != 0) abort();
-    vorlank::media::headless::reset();
-    vorlank::media::headless::set_recording(false);
-    vorlank::build_trig_tables();
-    vorlank::reset_bindings();
+    scratch_dir = dir;
+    std::atexit(remove_scratch);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vorlank;
-    FILE* file = std::fopen("data/stg_00", "wb");
-    if (file == nullptr) abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) abort();
-    std::fclose(file);
-
-    stage_data = StageData{};
+    // Every input starts from program-start state, so a finding replays on its own.
     uint32_t buttons_seed = hash_bytes(data, size);
-    seed_random(buttons_seed);
-    difficulty = 0;
+    test::reset_game_state(buttons_seed);
+    media::headless::set_recording(false);
+    reset_bindings();
+
+    difficulty = static_cast<int32_t>(buttons_seed % 3);
+    const int32_t number = stage_number_for(difficulty, 0);
+    static StageData probe;
+    if (decode_stage(data, size, probe)) {
+        write_stage_file(number, data, size);
+    } else {
+        static uint8_t sized[STAGE_FILE_SIZE];
+        std::memset(sized, 0, sizeof sized);
+        std::memcpy(sized, data, size < sizeof sized ? size : sizeof sized);
+        write_stage_file(number, sized, sizeof sized);
+    }
+
     stage_index = 0;
     score = 0;
     player.hearts = HEARTS_MAX;
@@ -61,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int b = 0; b < 6; ++b) media::headless::set_key(KEYS[b], ((buttons_seed >> (16 + b)) & 1u) != 0);
         update_buttons();
         run_scene_frame();
+        media::headless::advance_ticks(17);
     }
     return 0;
 }

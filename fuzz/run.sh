@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of the sanitizer build (made first if it is missing) for a while, seeded from the real data files and the stage sources.
+# Runs every fuzz target of the sanitizer build (made first if it is missing) for a while,
+# all at once, seeded from the real data files, the stage sources and fuzz/seeds, with the
+# inputs of fuzz/regressions replayed first. Prints executions, time and corpus size.
 #   fuzz/run.sh --seconds 30 --build DIR --data DATA_DIR --source SOURCE_DIR [--only TARGET]
 set -euo pipefail
 seconds=30 build= data= source= only=
@@ -14,8 +16,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$build" ] && [ -n "$data" ] && [ -n "$source" ] || { echo "run.sh: --build, --data and --source are needed" >&2; exit 2; }
+build=$(cd "$build" 2>/dev/null && pwd || echo "$build")
 
 [ -x "$build/fuzz/fuzz_image" ] || bash "$(dirname "$0")/build_sanitized.sh" "$source" "$build"
+build=$(cd "$build" && pwd)
 
 corpora="$build/corpora"
 mkdir -p "$corpora"
@@ -24,36 +28,55 @@ seed() {  # seed TARGET FILES...
   mkdir -p "$dir"
   for f in "$@"; do [ -f "$f" ] && cp -n "$f" "$dir/" || true; done
 }
-seed fuzz_image "$data"/img_*
-seed fuzz_bmp "$data"/icon.bmp
-seed fuzz_save "$source"/fuzz/regressions/save/* 
-seed fuzz_stage "$data"/stg_*
-seed fuzz_stage_text "$source"/assets/stages/*.stage
+seed image "$data"/img_*
+seed bmp "$data"/icon.bmp
+seed save "$source"/fuzz/seeds/save/*
+seed stage "$data"/stg_*
+seed stage_text "$source"/assets/stages/*.stage
+# The icon again in the other uncompressed layouts the importer reads.
+if command -v convert >/dev/null && [ -f "$data/icon.bmp" ]; then
+  for layout in "1 -monochrome" "4 -colors 16" "8 -colors 256" "24" "32"; do
+    set -- $layout
+    depth=$1; shift
+    out="$corpora/bmp/icon_$depth.bmp"
+    [ -f "$out" ] || convert "$data/icon.bmp" "$@" -compress none -define bmp:format=bmp3 \
+      "$( [ "$depth" = 32 ] && echo BMP || echo BMP3 ):$out" 2>/dev/null || true
+  done
+fi
+
+max_len_of() {
+  case "$1" in
+    image) echo 80000 ;;     # the largest palette image of the game is 77584 bytes
+    stage) echo 21700 ;;     # a stage is 21624 bytes
+    save) echo 2200 ;;       # a save is 1072 bytes
+    *) echo 65536 ;;
+  esac
+}
 
 status=0
 pids=()
-for target in fuzz_image fuzz_bmp fuzz_save fuzz_stage fuzz_stage_text; do
+for target in image bmp save stage stage_text; do
   [ -z "$only" ] || [ "$only" = "$target" ] || continue
-  regressions="$source/fuzz/regressions/${target#fuzz_}"
+  regressions="$source/fuzz/regressions/$target"
   extra=()
   [ -d "$regressions" ] && extra+=("$regressions")
-  max_len=65536
-  [ "$target" = fuzz_stage ] && max_len=21700
   (
     cd "$build"
-    "./fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=20 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$build/$target-" "$corpora/$target" "${extra[@]}" \
-      >"$build/$target.log" 2>&1
+    ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0} "./fuzz/fuzz_$target" -max_total_time="$seconds" \
+      -max_len="$(max_len_of "$target")" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$build/fuzz_$target-" "$corpora/$target" "${extra[@]}" >"$build/fuzz_$target.log" 2>&1
   ) &
   pids+=("$!:$target")
 done
 for entry in "${pids[@]}"; do
   pid=${entry%%:*} target=${entry#*:}
   if wait "$pid"; then
-    runs=$(grep -E 'stat::number_of_executed_units' "$build/$target.log" | awk '{print $2}')
-    echo "$target: no finding, $runs executions in ${seconds}s"
+    runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$build/fuzz_$target.log")
+    time=$(awk '/stat::average_exec_per_sec/ {print $2}' "$build/fuzz_$target.log")
+    units=$(find "$corpora/$target" -type f | wc -l)
+    echo "fuzz_$target: no finding, $runs executions in ${seconds} s ($time per second), corpus $units files"
   else
-    echo "$target: FINDING (log $build/$target.log)"; tail -n 40 "$build/$target.log"; status=1
+    echo "fuzz_$target: FINDING (log $build/fuzz_$target.log)"; tail -n 40 "$build/fuzz_$target.log"; status=1
   fi
 done
 exit $status

@@ -51,11 +51,14 @@ class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::reset_game_state();
-        const std::string dir = ::testing::TempDir();
-        tone_a = dir + "audio_test_a.wav";
-        tone_b = dir + "audio_test_b.wav";
-        empty = dir + "audio_test_empty.wav";
-        missing = dir + "audio_test_missing.wav";
+        // ctest runs each case in its own process at the same time as the others, so
+        // every case writes its own files rather than rewriting ones another is loading.
+        const std::string dir = ::testing::TempDir() + "audio_test_" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        tone_a = dir + "_a.wav";
+        tone_b = dir + "_b.wav";
+        empty = dir + "_empty.wav";
+        missing = dir + "_missing.wav";
         write_file(tone_a, wav_bytes(TONE_MS));
         write_file(tone_b, wav_bytes(TONE_MS));
         write_file(empty, {});

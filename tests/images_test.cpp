@@ -160,7 +160,6 @@ TEST_F(ImagesTest, WriteThenReadGivesTheSameImage) {
     std::vector<uint8_t> bytes = image_file(5, 3, [](int32_t x, int32_t y) -> uint8_t { return x * 40 + y; });
     IndexedImage image{};
     ASSERT_EQ(decode_indexed_image(bytes.data(), bytes.size(), image), 0);
-    std::memset(image.reserved, 0, sizeof image.reserved);
     const std::string path = dir + "round_trip";
     ASSERT_EQ(write_indexed_image(path.c_str(), image), 0);
     std::vector<uint8_t> written = read_file(path);

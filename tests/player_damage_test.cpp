@@ -187,6 +187,25 @@ TEST_F(PlayerDamageTest, DeathRunsItsTimelineAndReturnsToTheTitle) {
     }
 }
 
+TEST_F(PlayerDamageTest, AirSlashBoxFollowsTheBodyAfterDeath) {
+    player.y = 100;
+    player.airborne = 1;
+    player.vy = -3;
+    buttons[BUTTON_ATTACK].hold = 0;
+    for (int32_t i = 0; i < 10; ++i) {
+        run_frame();
+        buttons[BUTTON_ATTACK].hold = -1;
+    }
+    ASSERT_EQ(attack_boxes[0].kind, ATTACK_AIR_SLASH);
+    player.hearts = 0;
+    for (int32_t i = 0; i < 30; ++i) run_frame();
+    EXPECT_EQ(player.dead, 1);
+    EXPECT_EQ(player.action, ACTION_AIR_SLASH);
+    EXPECT_EQ(attack_boxes[0].kind, ATTACK_AIR_SLASH);
+    EXPECT_EQ(attack_boxes[0].x, player.x + 12);
+    EXPECT_EQ(attack_boxes[0].y, player.y + 12);
+}
+
 TEST_F(PlayerDamageTest, EndOfStageClearWaitsForAnEmptyField) {
     goal_reached = 1;
     live_enemy_count = 1;

@@ -149,7 +149,8 @@ protected:
 
     SaveData saved_file() {
         std::ifstream file("save", std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes.size(), static_cast<size_t>(SAVE_FILE_SIZE));
         SaveData data{};
         decode_save(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), data);
@@ -248,7 +249,8 @@ TEST_F(RunScenarioTest, RankingIsReachedFromTheMenuWithTheTitleMusicPlaying) {
     EXPECT_TRUE(headless::music_log().empty()) << "no fade, no new stream on the way in";
 
     press(HELD_JUMP);
-    EXPECT_EQ(headless::music_log(), (std::vector<std::string>{"fade 250"})) << "the ranking fades it on leaving";
+    EXPECT_EQ(headless::music_log(), (std::vector<std::string>{"fade 250"}))
+        << "the ranking fades it on leaving";
     ASSERT_TRUE(wait_for_scene(SCENE_LOGO, WIPE_FRAMES));
     ASSERT_TRUE(wait_for_scene(SCENE_TITLE, LOGO_FRAMES + 1));
     runner::play_frame(HELD_NONE);

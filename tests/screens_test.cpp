@@ -172,7 +172,12 @@ TEST_F(ScreensTest, LogoWritesTheSaveAndHandsOverAfterExactly140Frames) {
             frame_skip = skip_every_other && f % 2 == 0 ? 1 : 0;
             ASSERT_EQ(scene, SCENE_LOGO) << "frame " << f;
             headless::clear_quads();
-            frame_pressing(f % 3 == 0 ? std::initializer_list<int32_t>{BUTTON_JUMP} : std::initializer_list<int32_t>{});
+            // Input makes no difference to the logo.
+            if (f % 3 == 0) {
+                frame_pressing({BUTTON_JUMP});
+            } else {
+                frame_pressing({});
+            }
             if (f == 1) {
                 ASSERT_TRUE(std::filesystem::exists("save"));
                 EXPECT_EQ(std::filesystem::file_size("save"), 1072u);
@@ -254,7 +259,8 @@ TEST_F(ScreensTest, TitleShowsHardAndClearedMarksOnlyWhenEarned) {
         int32_t cleared[3];
         size_t hard_labels, marks;
     };
-    for (const Case& c : {Case{{0, 0, 1}, 0, 0}, Case{{1, 0, 1}, 0, 1}, Case{{1, 1, 0}, 1, 2}, Case{{1, 1, 1}, 1, 3}}) {
+    const Case cases[] = {{{0, 0, 1}, 0, 0}, {{1, 0, 1}, 0, 1}, {{1, 1, 0}, 1, 2}, {{1, 1, 1}, 1, 3}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "cleared " << c.cleared[0] << c.cleared[1] << c.cleared[2]);
         for (int d = 0; d < 3; ++d) save_data.cleared[d] = c.cleared[d];
         difficulty = 1;

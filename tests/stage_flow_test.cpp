@@ -195,8 +195,11 @@ TEST_F(StageFlowTest, TimeWarningTicksAtTheLastTenSecondsAndAtZero) {
 TEST_F(StageFlowTest, ClearedStageStopsTheClock) {
     enter_first_stage();
     player.stage_cleared = 1;
-    time_left = 300;
-    for (int f = 0; f < 10; ++f) run_scene_frame();
+    time_left = 300;  // stopped on a whole second: the warning must not repeat every frame
+    for (int f = 0; f < 10; ++f) {
+        run_scene_frame();
+        EXPECT_EQ(sound_requests[SOUND_TIME_WARNING].requested, 0) << "frame " << f;
+    }
     EXPECT_EQ(time_left, 300);
 }
 

@@ -92,8 +92,9 @@ int32_t write_indexed_image(const char* path, const IndexedImage& image) {
     if (!valid_side(image.width) || !valid_side(image.height) || image.pixels == nullptr) return 1;
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return 1;
+    // The reserved bytes are always written as zeros, whatever a read image carried.
     uint8_t header[INDEXED_HEADER_SIZE];
-    std::memcpy(header + RESERVED_OFFSET, image.reserved, sizeof image.reserved);
+    std::memset(header + RESERVED_OFFSET, 0, sizeof image.reserved);
     write_i32(header + WIDTH_OFFSET, image.width);
     write_i32(header + HEIGHT_OFFSET, image.height);
     std::memcpy(header + PALETTE_OFFSET, image.palette, PALETTE_BYTES);

@@ -100,11 +100,19 @@ void draw_backdrop(int32_t t) {
     enable_texturing();
     bind_texture(TEX_BACK1);
     set_color(255, 255, 255, 223);
-    for (int32_t i = 0; i < 3; ++i) draw_sprite(160 * i - (t / 4 + 80) % 160, 60, 120, 60, 208, 0, 120, 60, 0);
-    for (int32_t i = 0; i < 3; ++i) draw_sprite(160 * i - (t / 2) % 160, 40, 120, 60, 208, 0, 120, 60, 0);
+    for (int32_t i = 0; i < 3; ++i) {
+        draw_sprite(160 * i - (t / 4 + 80) % 160, 60, 120, 60, 208, 0, 120, 60, 0);  // far clouds
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        draw_sprite(160 * i - (t / 2) % 160, 40, 120, 60, 208, 0, 120, 60, 0);  // near clouds
+    }
     set_color(255, 255, 255, 255);
-    for (int32_t i = 0; i < 4; ++i) draw_sprite(128 * i - (t / 8) % 128, 140, 128, 160, 0, 0, 128, 160, 0);
-    for (int32_t i = 0; i < 5; ++i) draw_sprite(80 * i - (t / 6) % 80, 150, 80, 160, 128, 0, 80, 160, 0);
+    for (int32_t i = 0; i < 4; ++i) {
+        draw_sprite(128 * i - (t / 8) % 128, 140, 128, 160, 0, 0, 128, 160, 0);  // hills
+    }
+    for (int32_t i = 0; i < 5; ++i) {
+        draw_sprite(80 * i - (t / 6) % 80, 150, 80, 160, 128, 0, 80, 160, 0);  // near ground
+    }
 }
 
 void draw_menu_panel(int32_t scroll) {

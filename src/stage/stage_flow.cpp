@@ -32,11 +32,15 @@ void start_stage_music() {
     start_music(path);
 }
 
-// One tick at each of the last ten whole seconds, and one at 0.
+// One tick at each of the last ten whole seconds, and one at 0. The tick belongs to the
+// countdown: once a clear has stopped the clock on a whole second it must not sound
+// again on every frame until the stage ends.
 void count_down_time() {
-    if (player.stage_cleared == 0) --time_left;
-    if (time_left / FRAMES_PER_SECOND <= TIME_WARNING_SECONDS && time_left % FRAMES_PER_SECOND == 0) {
-        request_sound(SOUND_TIME_WARNING, 0);
+    if (player.stage_cleared == 0) {
+        --time_left;
+        if (time_left / FRAMES_PER_SECOND <= TIME_WARNING_SECONDS && time_left % FRAMES_PER_SECOND == 0) {
+            request_sound(SOUND_TIME_WARNING, 0);
+        }
     }
     // Running out of time is a death: the player update turns 0 hearts into one.
     if (time_left <= 0) {

@@ -20,7 +20,10 @@ CAPTURE_SECONDS=${CAPTURE_SECONDS:-7}
 FIRST_SLASH_SECONDS=3.5  # after the run is confirmed: flown in and landed by then
 SLASH_GAP_SECONDS=0.8
 SLASHES=3
-MIN_PLAYER_PIXELS=20  # logical pixels of the player's own colours in a shot
+# Logical pixels of the player's own colours in a shot that shows the player: a pose has
+# about 150; far more means a darkened scene (the wipe's bands) that happens to match.
+MIN_PLAYER_PIXELS=60
+MAX_PLAYER_PIXELS=400
 MIN_SLASH_PIXELS=6
 FLIGHT_DISTANCE=24    # logical pixels the player must travel while flying in
 
@@ -157,7 +160,7 @@ shots=$(wc -l <"$table")
 [ "$shots" -ge 30 ] || vk_fail "only $shots screenshots were taken"
 
 # Flying in: the first shot that shows the player, and how far it travels from there.
-read -r fly_ms fly_count fly_x _ < <(awk -v min="$MIN_PLAYER_PIXELS" '$2 >= min' "$table" | head -n 1)
+read -r fly_ms fly_count fly_x _ < <(awk -v min="$MIN_PLAYER_PIXELS" -v max="$MAX_PLAYER_PIXELS" '$2 >= min && $2 <= max' "$table" | head -n 1)
 [ -n "${fly_ms:-}" ] || vk_fail "no screenshot shows the player"
 cp "$VK_SCRATCH/shots/$fly_ms.png" "$VK_SCRATCH/flying_in.png"
 
@@ -201,4 +204,5 @@ vk_log "slash at ${best_ms} ms ($best_count pixels of the blade)"
 vk_press_keys Escape
 vk_wait_exit 10
 [ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
-vk_log "PASS (pictures in $VK_SCRATCH)"
+vk_log "PASS"
+[ -z "${VK_KEEP_SCRATCH:-}" ] || vk_log "pictures kept in $VK_SCRATCH"

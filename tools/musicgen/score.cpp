@@ -309,6 +309,27 @@ bool set_instrument_field(Parser& p, Instrument& ins, const std::string& field, 
 
 bool is_drum(Wave w) { return w == Wave::kick || w == Wave::snare || w == Wave::hat; }
 
+// "#" starts a comment only at the start of a word, so sharps like "c#5" survive.
+std::string strip_comment(const std::string& raw) {
+    for (size_t i = 0; i < raw.size(); ++i)
+        if (raw[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(raw[i - 1])))) return raw.substr(0, i);
+    return raw;
+}
+
+// Brackets may touch their notes: "[c5:16" and "g5]2" are two tokens each.
+void split_brackets(std::string s, int line, std::vector<Token>& out) {
+    while (s.size() > 1 && s[0] == '[') {
+        out.push_back({"[", line});
+        s.erase(0, 1);
+    }
+    const size_t close = s.find(']');
+    if (close != std::string::npos && close > 0) {
+        out.push_back({s.substr(0, close), line});
+        s.erase(0, close);
+    }
+    out.push_back({s, line});
+}
+
 // Top level: directives, and the bodies of pattern and track blocks.
 bool read_lines(Parser& p, const std::string& text) {
     std::istringstream in(text);
@@ -320,7 +341,7 @@ bool read_lines(Parser& p, const std::string& text) {
     bool tempo_seen = false;
     while (std::getline(in, raw)) {
         ++line;
-        std::string content = raw.substr(0, raw.find('#'));
+        std::string content = strip_comment(raw);
         std::istringstream words(content);
         std::vector<std::string> w;
         for (std::string s; words >> s;) w.push_back(s);
@@ -333,7 +354,7 @@ bool read_lines(Parser& p, const std::string& text) {
             }
             if (w[0] == "pattern" || w[0] == "track" || w[0] == "instrument")
                 return p.fail(line, "'" + w[0] + "' inside a block: is an 'end' missing?");
-            for (const auto& s : w) block->body.push_back({s, line});
+            for (const auto& s : w) split_brackets(s, line, block->body);
             continue;
         }
         const std::string& d = w[0];

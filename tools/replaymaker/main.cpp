@@ -67,12 +67,7 @@ Outcome play_chunk(int32_t behaviour, int32_t stage, std::vector<uint8_t>& frame
         const uint8_t held = scene == SCENE_GAMEPLAY ? replay::bot_buttons(behaviour, previous) : 0;
         runner::play_frame(held);
         frames.push_back(held);
-        if (player.hearts < HEARTS_MAX || player.dead) {
-            if (std::getenv("REPLAY_DEBUG"))
-                std::cerr << "fail b" << behaviour << " x " << player.x << " y " << player.y << " hearts " << player.hearts
-                          << " time " << time_left << " scene " << scene << " idx " << stage_index << "\n";
-            return Outcome::failed;
-        }
+        if (player.hearts < HEARTS_MAX || player.dead) return Outcome::failed;
         if (stage_over(stage)) return Outcome::stage_done;
     }
     // Dawdling fails too: the time left must cover the way to the goal with a margin.
@@ -91,27 +86,29 @@ Node make_node(size_t frame_count) {
     return node;
 }
 
+// What is left on the field says what the bot could not get past.
+void report_failure(int32_t stage, const char* why) {
+    std::cerr << "stage " << stage_number_for(difficulty, stage) << ": " << why << "; camera x " << camera.x
+              << ", goal reached " << goal_reached << ", " << time_left / 60 << " s left\n";
+    for (const Enemy& e : enemies)
+        if (e.type > 0)
+            std::cerr << "  enemy " << e.type << " at " << e.x << ", " << e.y << " with " << e.hit_points
+                      << " hit points\n";
+    for (const Formation& f : formations)
+        if (f.type > 0) std::cerr << "  formation " << f.type << " at " << f.x << ", entry " << f.cursor << "\n";
+}
+
 // Plays one stage from the current state; the stage's frames are appended to frames.
 bool search_stage(int32_t stage, std::vector<uint8_t>& frames) {
     std::deque<Node> nodes;
     nodes.push_back(make_node(frames.size()));
     int64_t budget = CHUNK_BUDGET;
-    double furthest = 0;
-    int32_t furthest_frame = 0;
-    auto report = [&](const char* why) {
-        std::cerr << "stage " << stage_number_for(difficulty, stage) << ": " << why << "; furthest x "
-                  << furthest << " at stage frame " << furthest_frame << "\n";
-    };
     while (budget-- > 0) {
-        if (frames.size() > nodes.front().frame_count + CHUNK_FRAMES && player.x > furthest) {
-            furthest = player.x;
-            furthest_frame = static_cast<int32_t>(frames.size() - nodes.front().frame_count);
-        }
         Node& node = nodes.back();
         if (node.next_behaviour >= replay::BEHAVIOURS) {
             nodes.pop_back();
             if (nodes.empty()) {
-                report("every behaviour fails");
+                report_failure(stage, "every behaviour fails");
                 return false;
             }
             ++nodes.back().next_behaviour;
@@ -128,23 +125,8 @@ bool search_stage(int32_t stage, std::vector<uint8_t>& frames) {
         }
         nodes.push_back(make_node(frames.size()));
         if (nodes.size() > MAX_NODES) nodes.pop_front();
-        static int32_t mark = 0;
-        if (std::getenv("REPLAY_DEBUG") && camera.x > mark + 256) {
-            mark = static_cast<int32_t>(camera.x);
-            std::cerr << "progress camera " << mark << " time " << time_left / 60 << " live " << live_enemy_count << "\n";
-        }
     }
-    report("search budget spent");
-    if (std::getenv("REPLAY_DEBUG")) {
-        std::cerr << "camera " << camera.x << " goal_reached " << goal_reached << " formations "
-                  << active_formation_count << " live " << live_enemy_count << " time " << time_left << "\n";
-        for (const Enemy& e : enemies)
-            if (e.type > 0)
-                std::cerr << "  enemy " << e.type << " at " << e.x << "," << e.y << " state " << e.state
-                          << " appear " << e.appear_mode << " hp " << e.hit_points << "\n";
-        for (const Formation& f : formations)
-            if (f.type > 0) std::cerr << "  formation " << f.type << " at " << f.x << " cursor " << f.cursor << " spawned " << f.spawned << " trig " << f.triggered << "\n";
-    }
+    report_failure(stage, "the search budget is spent");
     return false;
 }
 

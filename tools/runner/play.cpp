@@ -59,7 +59,9 @@ void begin_run(const Script& script) {
 }
 
 void play_frame(uint8_t held) {
-    for (int32_t b = 0; b < SCRIPT_BUTTONS; ++b) media::headless::set_key(KEY_FOR_BUTTON[b], ((held >> b) & 1u) != 0);
+    for (int32_t b = 0; b < SCRIPT_BUTTONS; ++b) {
+        media::headless::set_key(KEY_FOR_BUTTON[b], ((held >> b) & 1u) != 0);
+    }
     update_buttons();
     run_scene_frame();
     pace_frame(FRAMES_PER_PASS);  // on the fake clock the wait is only arithmetic

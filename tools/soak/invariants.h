@@ -2,10 +2,25 @@
 #pragma once
 #include <string>
 
+#include "enemies/enemies.h"
+#include "stage/formations.h"
+
 namespace vorlank::soak {
 
+// What the checks compare against: the tables as the previous frame left them.
+struct Before {
+    Enemy enemies[ENEMY_SLOTS];
+    int32_t formation_types[FORMATION_SLOTS];
+    int32_t world_frame;
+    int32_t live_enemy_count;
+    int32_t active_formation_count;
+    long long score;  // -1 when no run was in play before this frame
+};
+
+void take_before(Before& before, bool in_run);
+
 // Empty when every invariant holds, else a description of the first broken one.
-// previous_score is the score after the previous frame of the same run (-1 at a run start).
-std::string check_invariants(long long previous_score);
+// entered_stage: this frame started a stage, so the world was updated from empty tables.
+std::string check_invariants(const Before& before, bool entered_stage);
 
 }  // namespace vorlank::soak

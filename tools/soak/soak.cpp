@@ -82,7 +82,7 @@ void apply(const Keys& keys) {
 struct Figures {
     long long frames = 0, gameplay_frames = 0;
     long long runs[3] = {0, 0, 0};
-    long long stages_started = 0, results_reached = 0, game_overs = 0;
+    long long stages_started = 0, results_reached = 0, game_overs = 0, rankings = 0;
     long long best_score = 0;
 };
 
@@ -129,18 +129,20 @@ int main(int argc, char** argv) {
 
     Monkey monkey(seed);
     Figures figures;
-    long long previous_score = -1;
+    static soak::Before before;
     int previous_scene = scene;
     int run_difficulty = 0;
+    long long choices = 0;
     const auto started = std::chrono::steady_clock::now();
     for (long long frame = 0; frame < frame_limit; ++frame) {
         Keys keys;
         const int now_frame = static_cast<int>(frame);
+        // Every seventh visit to the menu looks at the ranking instead of playing.
+        const int wanted = choices % 7 == 6 ? MENU_RANKING : run_difficulty;
         switch (scene) {
             case SCENE_TITLE:
-                if (menu_open == 0) keys.jump = monkey.press(now_frame);
-                else if (difficulty != run_difficulty) keys.down = monkey.press(now_frame);
-                else keys.jump = monkey.press(now_frame);
+                if (menu_open == 0 || difficulty == wanted) keys.jump = monkey.press(now_frame);
+                else keys.down = monkey.press(now_frame);
                 break;
             case SCENE_GAMEPLAY: keys = monkey.play(now_frame); break;
             case SCENE_RESULTS:
@@ -149,9 +151,12 @@ int main(int argc, char** argv) {
         }
         apply(keys);
         update_buttons();
+        const bool in_run = scene == SCENE_GAMEPLAY && scene_enter == 0;
         const bool entering_stage = scene == SCENE_GAMEPLAY && scene_enter == 1;
+        soak::take_before(before, in_run);
         run_scene_frame();
-        if (entering_stage && scene == SCENE_GAMEPLAY) ++figures.stages_started;
+        const bool entered_stage = entering_stage && scene == SCENE_GAMEPLAY;
+        if (entered_stage) ++figures.stages_started;
         media::headless::advance_ticks(frame % 3 == 2 ? 16 : 17);
         ++figures.frames;
 
@@ -159,8 +164,12 @@ int main(int argc, char** argv) {
             ++figures.gameplay_frames;
             if (previous_scene == SCENE_TITLE) {
                 ++figures.runs[run_difficulty];
-                previous_score = -1;
+                ++choices;
             }
+        }
+        if (scene == SCENE_RANKING && previous_scene == SCENE_TITLE) {
+            ++figures.rankings;
+            ++choices;
         }
         if (scene == SCENE_RESULTS && previous_scene == SCENE_GAMEPLAY) ++figures.results_reached;
         if (scene == SCENE_TITLE && previous_scene == SCENE_GAMEPLAY) {
@@ -169,21 +178,22 @@ int main(int argc, char** argv) {
         }
         if (scene == SCENE_LOGO && previous_scene == SCENE_RESULTS) run_difficulty = (run_difficulty + 1) % 3;
 
-        const std::string problem = soak::check_invariants(scene == SCENE_GAMEPLAY ? previous_score : -1);
+        const std::string problem = soak::check_invariants(before, entered_stage);
         if (!problem.empty()) {
             std::fprintf(stderr, "vorlank-soak: frame %lld (scene %d, difficulty %d, stage %d): %s\n", frame, scene,
                          difficulty, stage_number, problem.c_str());
             return 1;
         }
-        if (scene == SCENE_GAMEPLAY) previous_score = score;
         if (score > figures.best_score) figures.best_score = score;
         previous_scene = scene;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("soak: %lld frames (%lld in play) in %.1f s, runs EASY %lld NORMAL %lld HARD %lld, "
-                "stages started %lld, results reached %lld, game overs %lld, best score %lld: every invariant held\n",
+                "stages started %lld, results reached %lld, game overs %lld, rankings %lld, best score %lld: "
+                "every invariant held\n",
                 figures.frames, figures.gameplay_frames, seconds, figures.runs[0], figures.runs[1], figures.runs[2],
-                figures.stages_started, figures.results_reached, figures.game_overs, figures.best_score);
+                figures.stages_started, figures.results_reached, figures.game_overs, figures.rankings,
+                figures.best_score);
     std::filesystem::remove_all(scratch, error);
     return 0;
 }

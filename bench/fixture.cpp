@@ -1,0 +1,146 @@
+// Worlds for the benchmarks: the full load and moments of a real stage.
+#include "fixture.h"
+
+#include "effects/effects.h"
+#include "enemies/enemies.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/window.h"
+#include "player/attack_boxes.h"
+#include "player/player.h"
+#include "shell/resources.h"
+#include "shell/scene.h"
+#include "stage/camera.h"
+#include "stage/formations.h"
+#include "stage/stage_flow.h"
+#include "stage/stage_objects.h"
+
+namespace vorlank::bench {
+
+namespace {
+
+constexpr double CENTRE_X = 1200.0;
+constexpr double CENTRE_Y = 200.0;
+// Everything stays inside the removal bounds around the camera (240 pixels).
+constexpr int32_t SPREAD_X = 200;
+constexpr int32_t SPREAD_Y = 100;
+
+// Types that collide with the stage and are removed sideways like the small ones.
+constexpr int32_t COLLIDING_TYPES[] = {ENEMY_WALKER, ENEMY_GUNNER, ENEMY_BRUTE_A, ENEMY_LEAPING_BRUTE,
+                                       ENEMY_BRUTE_B, ENEMY_HOPPER};
+constexpr int32_t OBJECT_TYPES_USED[] = {8, 9, 16, 17, 24, 25};
+constexpr int32_t EFFECT_KINDS_USED[] = {EFFECT_DUST,   EFFECT_SLASH,      EFFECT_SPARK,   EFFECT_AIR_SLASH,
+                                         EFFECT_TRAIL_S, EFFECT_TRAIL_M,   EFFECT_TRAIL_L, EFFECT_BONUS_STAR,
+                                         EFFECT_SPARKLE, EFFECT_APPEAR_1,  EFFECT_APPEAR_2, EFFECT_DIGIT};
+constexpr int32_t FORMATION_TABLES = 7;
+constexpr int32_t HITTING_BOXES = 8;
+constexpr double BOX_BAND_Y = 200.0;  // clear of every enemy body and box below it
+constexpr int32_t BOX_BAND_SPREAD = 20;
+constexpr int32_t ATTACK_KINDS_USED = 7;
+
+constexpr uint32_t MOMENTS_FIRST_FRAME = 240;
+constexpr uint32_t MOMENTS_EVERY = 30;
+constexpr uint32_t MOMENTS_LAST_FRAME = 1800;
+
+int32_t pick(int32_t range) { return random_int() % range; }
+
+double around(double centre, int32_t spread) { return centre + pick(2 * spread + 1) - spread; }
+
+template <size_t N>
+int32_t pick_of(const int32_t (&choices)[N]) {
+    return choices[pick(static_cast<int32_t>(N))];
+}
+
+void enter_stage(int32_t run_difficulty, int32_t index) {
+    difficulty = run_difficulty;
+    stage_index = index;
+    player.hearts = HEARTS_MAX;
+    score = 0;
+    scene = SCENE_GAMEPLAY;
+    scene_enter = 0;
+    start_stage();
+}
+
+// The hold counters as the input layer keeps them: -1 up, 0 on the press, then counting.
+void hold_buttons(uint8_t held) {
+    for (int32_t b = 0; b < 6; ++b) {
+        int32_t& hold = buttons[b].hold;
+        if (((held >> b) & 1u) == 0) {
+            hold = -1;
+        } else if (hold < HOLD_CAP) {
+            hold += 1;
+        }
+    }
+}
+
+uint8_t pattern_for_frame(uint32_t frame) {
+    uint8_t held = 1u << BUTTON_RIGHT;
+    if (frame % 20 < 3) held |= 1u << BUTTON_ATTACK;
+    if (frame % 90 < 15) held |= 1u << BUTTON_JUMP;
+    return held;
+}
+
+}  // namespace
+
+void start_game() {
+    init_platform("Vorlank", 640, 480, 0, 1);
+    load_resources();
+}
+
+void build_full_load(uint32_t seed) {
+    seed_random(seed);
+    enter_stage(0, 0);
+    camera.x = CENTRE_X;
+    camera.y = CENTRE_Y;
+    camera.view_x = static_cast<int32_t>(CENTRE_X);
+    camera.view_y = static_cast<int32_t>(CENTRE_Y);
+    player.x = CENTRE_X;
+    player.y = CENTRE_Y;
+    player.autopilot = 0;
+    player.vulnerable = 1;
+
+    for (int32_t i = 0; i < STAGE_OBJECT_SLOTS; ++i) {
+        spawn_stage_object(pick_of(OBJECT_TYPES_USED), around(CENTRE_X, SPREAD_X + 40),
+                           around(CENTRE_Y + 40, SPREAD_Y));
+    }
+    for (int32_t i = 0; i < ENEMY_SLOTS; ++i) {
+        spawn_enemy(pick_of(COLLIDING_TYPES), around(CENTRE_X, SPREAD_X), around(CENTRE_Y, SPREAD_Y),
+                    (pick(5) - 2) * 0.5, 0.0, pick(2), 0);
+    }
+    // Most boxes fly in a band above the enemies, a few among them: every pair is
+    // still tested, but a frame does not knock the whole table out.
+    for (int32_t i = 0; i < ATTACK_BOX_SLOTS; ++i) {
+        const bool among_enemies = i % (ATTACK_BOX_SLOTS / HITTING_BOXES) == 0;
+        const double y = among_enemies ? around(CENTRE_Y, SPREAD_Y) : around(CENTRE_Y - BOX_BAND_Y, BOX_BAND_SPREAD);
+        spawn_attack_box(1 + pick(ATTACK_KINDS_USED), around(CENTRE_X, SPREAD_X), y, pick(2));
+    }
+    for (int32_t i = 0; i < EFFECT_SLOTS; ++i) {
+        spawn_effect(pick_of(EFFECT_KINDS_USED), around(CENTRE_X, SPREAD_X), around(CENTRE_Y, SPREAD_Y),
+                     pick(9) * 0.25, pick(9) * 0.25 - 1.0, pick(10), pick(256));
+    }
+    // Placed behind the camera, so each one has triggered and is spawning.
+    for (int32_t i = 0; i < FORMATION_SLOTS; ++i) {
+        spawn_formation(1 + i % FORMATION_TABLES, CENTRE_X - 100 - i, CENTRE_Y);
+        formations[i].triggered = 1;
+    }
+}
+
+std::vector<GameSnapshot> typical_moments(uint32_t seed) {
+    seed_random(seed);
+    enter_stage(0, 0);
+    std::vector<GameSnapshot> moments;
+    const int32_t skip_before = frame_skip;
+    frame_skip = 1;  // only the logic: the moments are drawn by the benchmarks
+    for (uint32_t frame = 0; frame <= MOMENTS_LAST_FRAME && scene == SCENE_GAMEPLAY; ++frame) {
+        hold_buttons(pattern_for_frame(frame));
+        run_scene_frame();
+        if (frame >= MOMENTS_FIRST_FRAME && frame % MOMENTS_EVERY == 0) {
+            moments.emplace_back();
+            save_snapshot(moments.back());
+        }
+    }
+    frame_skip = skip_before;
+    return moments;
+}
+
+}  // namespace vorlank::bench

@@ -1,0 +1,27 @@
+// Worlds for the benchmarks: the full load the frame budget is sized for, and moments
+// of a real stage. Backend-agnostic, so the headless and the OpenGL benchmarks measure
+// the very same states.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "shell/snapshot.h"
+
+namespace vorlank::bench {
+
+// 60 Hz: the frame budget every figure is a ratio to.
+constexpr double FRAME_BUDGET_NS = 1e9 / 60.0;
+
+// Opens the window (or the headless stand-in) and loads every texture and sound, as
+// the game does at start-up. Run from the build directory, where data/ is.
+void start_game();
+
+// Every table filled: 256 active enemies that collide with 256 stage objects, 256 live
+// attack boxes, 1024 live effects and 16 running formations, around the camera.
+void build_full_load(uint32_t seed);
+
+// Plays the first EASY stage with a fixed pattern of buttons (walk right, slash, jump
+// now and then) and keeps a snapshot every half second of play from 4 s on.
+std::vector<GameSnapshot> typical_moments(uint32_t seed);
+
+}  // namespace vorlank::bench

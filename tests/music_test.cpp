@@ -1,0 +1,249 @@
+// The music synthesiser: the note format, the seamless loop, and the pieces the
+// build generates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "encode.h"
+#include "levels.h"
+#include "score.h"
+#include "synth.h"
+
+namespace vorlank::music {
+namespace {
+
+Score parse_or_fail(const std::string& text) {
+    Score score;
+    std::string error;
+    EXPECT_TRUE(parse_score(text, "piece", score, error)) << error;
+    return score;
+}
+
+TEST(MusicScore, PatternsExpandToTimedNotes) {
+    const Score score = parse_or_fail(
+        "tempo 120\n"
+        "instrument lead wave=pulse\n"
+        "instrument drum wave=kick\n"
+        "pattern riff\n"
+        "  c4:8 e4 [g4:16 a4]2 ~:4 r:8   # the tie lengthens the last a4\n"
+        "end\n"
+        "track lead\n"
+        "  riff riff+12 bb3:12 c#4 d4! e4:4.'\n"
+        "end\n"
+        "track drum\n"
+        "  x:1 [x:8 r]3 r:4. x:4\n"
+        "end\n");
+    ASSERT_EQ(score.tracks.size(), 2u);
+    EXPECT_DOUBLE_EQ(score.beats, 9.5);
+    struct Expected {
+        double start, length;
+        int key;
+    };
+    const std::vector<Expected> lead = {
+        {0, .5, 60},   {.5, .5, 64},   {1, .25, 67},  {1.25, .25, 69},     {1.5, .25, 67},     {1.75, 1.25, 69},
+        {3.5, .5, 72}, {4, .5, 76},    {4.5, .25, 79}, {4.75, .25, 81},    {5, .25, 79},       {5.25, 1.25, 81},
+        {7, 1. / 3, 58}, {7 + 1. / 3, 1. / 3, 61}, {7 + 2. / 3, 1. / 3, 62}, {8, 1.5, 64}};
+    const auto& notes = score.tracks[0].notes;
+    ASSERT_EQ(notes.size(), lead.size());
+    for (size_t i = 0; i < lead.size(); ++i) {
+        EXPECT_NEAR(notes[i].start, lead[i].start, 1e-12) << "note " << i;
+        EXPECT_NEAR(notes[i].length, lead[i].length, 1e-12) << "note " << i;
+        EXPECT_EQ(notes[i].key, lead[i].key) << "note " << i;
+    }
+    EXPECT_GT(notes[14].velocity, 1.0) << "d4! is accented";
+    EXPECT_LT(notes[15].velocity, 1.0) << "e4:4.' is soft";
+    EXPECT_EQ(notes[0].velocity, 1.0);
+
+    const auto& hits = score.tracks[1].notes;
+    ASSERT_EQ(hits.size(), 5u);
+    EXPECT_EQ(hits[0].key, -1);
+    EXPECT_DOUBLE_EQ(hits[3].start, 6);
+    EXPECT_DOUBLE_EQ(hits[4].start, 8.5);
+}
+
+TEST(MusicScore, MistakesAreReportedWithTheirLine) {
+    const std::string head = "tempo 120\ninstrument lead wave=pulse\n";  // lines 1 and 2
+    struct Case {
+        std::string body, message;
+    };
+    const std::vector<Case> cases = {
+        {"volume 3\n", "piece:3: unknown directive 'volume'"},
+        {"track lead\n c4:5\nend\n", "piece:4: bad note 'c4:5'"},
+        {"track lead\n c4 verse\nend\n", "piece:4: no pattern named 'verse'"},
+        {"pattern a1\nend\n", "piece:3: pattern name 'a1' reads as a note"},
+        {"pattern loop\n c4 loop\nend\ntrack lead\n loop\nend\n", "piece:4: pattern 'loop' contains itself"},
+        {"track lead\n c4:1\nend\ntrack lead\n c4:2\nend\n",
+         "piece:6: track 'lead' lasts 2 beats but the first track lasts 4"},
+        {"track lead\n c4\n", "piece:3: 'lead' has no 'end'"},
+        {"track lead\n [c4 d4\nend\n", "piece:4: '[' without ']'"},
+        {"track lead\n c4 x\nend\n", "piece:4: 'x' is a drum hit"},
+        {"track lead\n ~ c4\nend\n", "piece:4: '~' must follow a note"},
+        {"track drum\n c4\nend\n", "piece:3: no instrument named 'drum'"},
+        {"instrument pad wave=pulse loudness=3\n", "piece:3: unknown instrument field 'loudness'"},
+        {"instrument pad wave=organ\n", "piece:3: unknown wave 'organ'"},
+        {"instrument pad gain=5\n", "piece:3: 'gain' must lie in"},
+        {"track lead\n c8+50\nend\n", "piece:4:"},
+        {"", "piece:1: no tracks"},
+    };
+    for (const Case& c : cases) {
+        Score score;
+        std::string error;
+        EXPECT_FALSE(parse_score(head + c.body, "piece", score, error)) << c.body;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.body << "\ngave: " << error;
+        EXPECT_TRUE(score.tracks.empty()) << "a failed parse leaves no half-read score";
+    }
+    Score score;
+    std::string error;
+    EXPECT_FALSE(parse_score("instrument lead\ntrack lead\n c4\nend\n", "piece", score, error));
+    EXPECT_NE(error.find("no tempo"), std::string::npos) << error;
+}
+
+// A short loop whose sounds ring past its end: a tone released on the last beat,
+// a hat on the last sixteenth, and an echo that carries everything round.
+const char* SEAM_PIECE =
+    "tempo 120\n"
+    "echo 0.5 0.4\n"
+    "instrument tone wave=sine attack=0.01 release=0.5 echo=0.6 gain=0.5\n"
+    "instrument buzz wave=saw cutoff=2000 release=0.2 gain=0.2 pan=0.5\n"
+    "instrument hat  wave=hat decay=0.05 gain=0.3 pan=-0.5\n"
+    "track tone\n  r:2 a4:2\nend\n"
+    "track buzz\n  [c3:8 g3]2 c3:4 e3:4\nend\n"
+    "track hat\n  r:2. r:8 r:16 x:16\nend\n";
+
+// The same score played three times in a row.
+Score repeated_three_times(const Score& once) {
+    Score three = once;
+    three.beats = 3 * once.beats;
+    for (Track& track : three.tracks) {
+        const std::vector<Note> notes = track.notes;
+        for (int pass = 1; pass < 3; ++pass)
+            for (Note n : notes) {
+                n.start += pass * once.beats;
+                track.notes.push_back(n);
+            }
+        track.beats = three.beats;
+    }
+    return three;
+}
+
+TEST(MusicRender, TheLoopSoundsLikeMusicThatReallyRepeats) {
+    const Score once = parse_or_fail(SEAM_PIECE);
+    const Pcm loop = render_loop(once);
+    const Pcm three = render_loop(repeated_three_times(once));
+    const size_t frames = loop_frames(once, SAMPLE_RATE);
+    ASSERT_EQ(frames, 4u * SAMPLE_RATE / 2);  // 4 beats at 120 a minute
+    ASSERT_EQ(loop.frames(), frames);
+    ASSERT_EQ(three.frames(), 3 * frames);
+
+    // The middle pass of three is preceded by real music and followed by more, so a
+    // seamless loop must match it sample for sample: same tails at its start, same
+    // echoes, and hence no step where the end wraps to the start.
+    double worst = 0, peak = 0;
+    for (size_t i = 0; i < 2 * frames; ++i) {
+        worst = std::max(worst, static_cast<double>(std::fabs(loop.samples[i] - three.samples[2 * frames + i])));
+        peak = std::max(peak, static_cast<double>(std::fabs(loop.samples[i])));
+    }
+    EXPECT_GT(peak, 0.1);
+    EXPECT_LT(worst, 1e-4 * peak);
+
+    // The tone starts after two beats of rest, so anything in the first 0.1 s is the
+    // release and echo of the previous pass, folded back onto the start.
+    double start_energy = 0;
+    for (size_t i = 0; i < 2 * SAMPLE_RATE / 10; i += 2) start_energy += std::fabs(loop.samples[i]);
+    EXPECT_GT(start_energy, 1.0);
+}
+
+TEST(MusicRender, LevelledWithoutOffsetOrClipping) {
+    const Score score = parse_or_fail(
+        "tempo 120\n"
+        "instrument thin wave=pulse duty=0.1 gain=2 sustain=1\n"  // a narrow pulse leans to one side
+        "instrument kick wave=kick gain=2\n"
+        "track thin\n  c3:1\nend\n"
+        "track kick\n  [x:4]4\nend\n");
+    const Pcm pcm = render_piece(score);
+    const Levels m = measure(pcm);
+    EXPECT_LT(std::fabs(m.dc[0]), 1e-6);
+    EXPECT_LT(std::fabs(m.dc[1]), 1e-6);
+    EXPECT_LE(m.peak, PEAK_LIMIT + 1e-6);
+    EXPECT_LE(m.rms, TARGET_RMS + 1e-6);
+    EXPECT_TRUE(std::fabs(m.peak - PEAK_LIMIT) < 1e-4 || std::fabs(m.rms - TARGET_RMS) < 1e-4)
+        << "levelled to one of the two targets; peak " << m.peak << ", rms " << m.rms;
+}
+
+TEST(MusicRender, EncodesTheSameBytesEveryTimeAndDecodesToTheLoop) {
+    const Score score = parse_or_fail(SEAM_PIECE);
+    const Pcm pcm = render_piece(score);
+    const std::vector<uint8_t> first = encode_ogg(pcm, "seam");
+    EXPECT_EQ(encode_ogg(render_piece(score), "seam"), first);
+    ASSERT_GT(first.size(), 4u);
+    EXPECT_EQ(std::string(first.begin(), first.begin() + 4), "OggS");
+
+    const std::string path = ::testing::TempDir() + "music_test_seam.ogg";
+    ASSERT_TRUE(write_file(path, first));
+    Pcm decoded;
+    ASSERT_TRUE(decode_ogg(path, decoded));
+    std::remove(path.c_str());
+    // Exactly the loop's length, or the seam would fall in the wrong place.
+    ASSERT_EQ(decoded.frames(), pcm.frames());
+    double error = 0, energy = 0;
+    for (size_t i = 0; i < pcm.samples.size(); ++i) {
+        const double d = decoded.samples[i] - pcm.samples[i];
+        error += d * d;
+        energy += static_cast<double>(pcm.samples[i]) * pcm.samples[i];
+    }
+    ASSERT_GT(energy, 0.0);
+    EXPECT_LT(error, 0.05 * energy) << "the decoded sound strays from what was rendered";
+}
+
+TEST(MusicRender, WavHeaderDescribesTheSamples) {
+    Pcm pcm;
+    pcm.samples = {0.5f, -0.5f, 1.5f, -1.5f};  // the second frame is beyond full scale
+    const std::vector<uint8_t> wav = encode_wav(pcm);
+    ASSERT_EQ(wav.size(), 44u + 8u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(wav[22], 2);                                 // channels
+    EXPECT_EQ(wav[24] | wav[25] << 8, SAMPLE_RATE & 0xFFFF);
+    auto sample = [&](int k) { return static_cast<int16_t>(wav[44 + 2 * k] | wav[45 + 2 * k] << 8); };
+    EXPECT_EQ(sample(0), 16384);
+    EXPECT_EQ(sample(1), -16384);
+    EXPECT_EQ(sample(2), 32767) << "clamped, not wrapped";
+    EXPECT_EQ(sample(3), -32767);
+}
+
+// The pieces the build wrote into data/, decoded as the mixer would play them.
+TEST(MusicFiles, EveryPieceLoopsCleanlyAndIsUpToDate) {
+    for (int n = 1; n <= 4; ++n) {
+        const std::string name = "bgm" + std::to_string(n);
+        Pcm pcm;
+        ASSERT_TRUE(decode_ogg("data/" + name + ".ogg", pcm)) << name;
+        const Levels m = measure(pcm);
+        SCOPED_TRACE(name + ": " + describe(m));
+        EXPECT_EQ(pcm.rate, SAMPLE_RATE);
+        EXPECT_GE(m.seconds, 60.0);
+        EXPECT_LE(m.seconds, 120.0);
+        EXPECT_LT(m.peak, 0.9) << "too close to full scale";
+        EXPECT_GT(m.rms, 0.05) << "too quiet";
+        EXPECT_LT(std::fabs(m.dc[0]), 0.002);
+        EXPECT_LT(std::fabs(m.dc[1]), 0.002);
+        // No click: wrapping from the last sample to the first is no sharper a step
+        // than the music makes anywhere near it, nor than almost anywhere at all.
+        EXPECT_LE(m.seam_step, m.near_step);
+        EXPECT_LE(m.seam_step, m.step_p999);
+
+        Score score;
+        std::string error;
+        ASSERT_TRUE(read_score(std::string(VORLANK_MUSIC_SOURCES) + "/" + name + ".txt", score, error)) << error;
+        Pcm fresh;
+        const std::string path = ::testing::TempDir() + "music_test_" + name + ".ogg";
+        ASSERT_TRUE(write_file(path, encode_ogg(render_piece(score), score.title)));
+        ASSERT_TRUE(decode_ogg(path, fresh));
+        std::remove(path.c_str());
+        EXPECT_EQ(fresh.samples, pcm.samples) << "a new render differs from the file the build wrote";
+    }
+}
+
+}  // namespace
+}  // namespace vorlank::music
