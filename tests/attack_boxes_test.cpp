@@ -2,6 +2,9 @@
 // each behaviour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "effects/effects.h"
 #include "player/attack_boxes.h"
 #include "player/player.h"
@@ -13,9 +16,8 @@ namespace vorlank {
 namespace {
 
 int32_t count_effects(int32_t kind) {
-    int32_t count = 0;
-    for (const Effect& effect : effects) count += effect.kind == kind ? 1 : 0;
-    return count;
+    return static_cast<int32_t>(std::count_if(std::begin(effects), std::end(effects),
+                                              [kind](const Effect& e) { return e.kind == kind; }));
 }
 
 class AttackBoxTest : public ::testing::Test {

@@ -1,7 +1,9 @@
 // Player damage, death, the two clears and the automatic flight, frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "effects/effects.h"
 #include "enemies/enemies.h"
@@ -30,9 +32,8 @@ void place_ground() {
 }
 
 int32_t count_effects(int32_t kind) {
-    int32_t count = 0;
-    for (const Effect& effect : effects) count += effect.kind == kind ? 1 : 0;
-    return count;
+    return static_cast<int32_t>(std::count_if(std::begin(effects), std::end(effects),
+                                              [kind](const Effect& e) { return e.kind == kind; }));
 }
 
 void run_frame() {

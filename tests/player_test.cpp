@@ -2,6 +2,8 @@
 // edges of the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "effects/effects.h"
@@ -28,15 +30,13 @@ void place_block(int32_t shape, double x, double y, int16_t half_width, int16_t 
 void set_button(int32_t button, bool down) { buttons[button].hold = down ? 0 : -1; }
 
 int32_t count_effects(int32_t kind) {
-    int32_t count = 0;
-    for (const Effect& effect : effects) count += effect.kind == kind ? 1 : 0;
-    return count;
+    return static_cast<int32_t>(std::count_if(std::begin(effects), std::end(effects),
+                                              [kind](const Effect& e) { return e.kind == kind; }));
 }
 
 int32_t count_boxes(int32_t kind) {
-    int32_t count = 0;
-    for (const AttackBox& box : attack_boxes) count += box.kind == kind ? 1 : 0;
-    return count;
+    return static_cast<int32_t>(std::count_if(std::begin(attack_boxes), std::end(attack_boxes),
+                                              [kind](const AttackBox& b) { return b.kind == kind; }));
 }
 
 void clear_sounds() {

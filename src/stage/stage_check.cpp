@@ -123,7 +123,7 @@ struct Checker {
     }
 
     // The limits in force once every limit event left of x_reach has run.
-    void limits_before(int32_t x_reach, int32_t limits[4]) const {
+    void limits_before(int64_t x_reach, int32_t limits[4]) const {
         for (int32_t side = 0; side < 4; ++side) limits[side] = -1;
         for (int32_t i = 0; i < data.event_count && data.events[i].x < x_reach; ++i) {
             const StageEvent& e = data.events[i];
@@ -139,17 +139,17 @@ struct Checker {
         const StageEvent& e = data.events[i];
         const bool along_x = e.param % 10 < 2;
         int32_t limits[4];
-        limits_before(e.x + SCRIPT_LOOKAHEAD - GOAL_ARRIVAL, limits);
+        limits_before(int64_t{e.x} + SCRIPT_LOOKAHEAD - GOAL_ARRIVAL, limits);
         const int32_t left = limits[0], right = limits[1], top = limits[2], bottom = limits[3];
-        if (along_x && right >= 0 && e.x >= right - HALF_VIEW_W + GOAL_ARRIVAL)
+        if (along_x && right >= 0 && e.x >= int64_t{right} - HALF_VIEW_W + GOAL_ARRIVAL)
             at_event(i, "the goal cannot be reached: the right limit " + std::to_string(right) +
                             " keeps the camera more than 48 px left of it");
-        if (along_x && left >= 0 && e.x <= left + HALF_VIEW_W - GOAL_ARRIVAL)
+        if (along_x && left >= 0 && e.x <= int64_t{left} + HALF_VIEW_W - GOAL_ARRIVAL)
             at_event(i, "the goal cannot be reached: the left limit " + std::to_string(left) +
                             " keeps the camera more than 48 px right of it");
-        if (!along_x && bottom >= 0 && e.y >= bottom - HALF_VIEW_H + GOAL_ARRIVAL)
+        if (!along_x && bottom >= 0 && e.y >= int64_t{bottom} - HALF_VIEW_H + GOAL_ARRIVAL)
             at_event(i, "the goal cannot be reached below the bottom limit " + std::to_string(bottom));
-        if (!along_x && top >= 0 && e.y <= top + HALF_VIEW_H - GOAL_ARRIVAL)
+        if (!along_x && top >= 0 && e.y <= int64_t{top} + HALF_VIEW_H - GOAL_ARRIVAL)
             at_event(i, "the goal cannot be reached above the top limit " + std::to_string(top));
     }
 
@@ -172,8 +172,8 @@ struct Checker {
             const double speed = (p / 10) * AUTO_SCROLL_SPEED_STEP;
             const int32_t digit = p % 10;
             double length = 0;
-            if (digit == 1) length = std::max(0, data.events[i].x - SCRIPT_LOOKAHEAD - s.x);
-            else length = std::abs(data.events[i].y - s.y);
+            if (digit == 1) length = std::max(0.0, double{data.events[i].x} - SCRIPT_LOOKAHEAD - s.x);
+            else length = std::abs(double{data.events[i].y} - s.y);
             if (speed > 0) {
                 scroll_frames += length / speed;
                 if (digit == 1) scroll_distance += length;
@@ -187,7 +187,7 @@ struct Checker {
             if (i > 0 && e.x < data.events[i - 1].x)
                 at_event(i, "is left of the event before it (x " + std::to_string(data.events[i - 1].x) +
                                 "), so it holds back the script");
-            if (right >= 0 && e.x >= right + SCRIPT_LOOKAHEAD - HALF_VIEW_W && !blocked_reported) {
+            if (right >= 0 && e.x >= int64_t{right} + SCRIPT_LOOKAHEAD - HALF_VIEW_W && !blocked_reported) {
                 at_event(i, "never runs: the right limit " + std::to_string(right) +
                                 " keeps the camera too far left (it and every later event are lost)");
                 blocked_reported = true;
@@ -213,7 +213,7 @@ struct Checker {
                     }
                     table_used[p] = true;
                     formation_events.push_back(i);
-                    if (right >= 0 && e.x >= right - HALF_VIEW_W)
+                    if (right >= 0 && e.x >= int64_t{right} - HALF_VIEW_W)
                         at_event(i, "the formation never triggers: the right limit " + std::to_string(right) +
                                         " keeps the camera left of its origin, and it blocks the clear");
                     break;
@@ -226,7 +226,7 @@ struct Checker {
                     if (selector == 0) left = e.x;
                     if (selector == 1) right = e.x;
                     if (selector == 0 || selector == 1) {
-                        if (left >= 0 && right >= 0 && right - left < 2 * HALF_VIEW_W)
+                        if (left >= 0 && right >= 0 && int64_t{right} - left < 2 * HALF_VIEW_W)
                             at_event(i, "left and right limits " + std::to_string(left) + " and " +
                                             std::to_string(right) + " are closer than a screen");
                     }
@@ -268,9 +268,9 @@ struct Checker {
         for (size_t n = FORMATION_SLOTS; n < formation_events.size(); ++n) {
             const StageEvent& earlier = data.events[formation_events[n - FORMATION_SLOTS]];
             const StageEvent& now = data.events[formation_events[n]];
-            const double ends = earlier.x + FORMATION_PASS_MARGIN +
+            const double ends = double{earlier.x} + FORMATION_PASS_MARGIN +
                                 table_frames(earlier.param) * PLAYER_TOP_SPEED;
-            if (now.x - SCRIPT_LOOKAHEAD < ends)
+            if (double{now.x} - SCRIPT_LOOKAHEAD < ends)
                 at_event(formation_events[n],
                          "the formation may find its slot still busy (17 or more running with the one at x " +
                              std::to_string(earlier.x) + "); space them further apart");
@@ -279,7 +279,7 @@ struct Checker {
         if (goal_event >= 0) check_goal_reach(goal_event);
         if (goals != 1) stage_wide(std::to_string(goals) + " goal pans; a stage needs exactly one");
         if (goal_event >= 0 && data.time_limit > 0) {
-            const double walked = std::max(0.0, data.events[goal_event].x - CAMERA_START_X - scroll_distance);
+            const double walked = std::max(0.0, double{data.events[goal_event].x} - CAMERA_START_X - scroll_distance);
             const double needed = scroll_frames + walked / PLAYER_TOP_SPEED +
                                   TIME_MARGIN_SECONDS * FRAMES_PER_SECOND;
             if (data.time_limit * FRAMES_PER_SECOND < needed)

@@ -392,6 +392,10 @@ struct Parser {
         }
         int8_t type;
         if (!object_type(w[2], type)) return;
+        if (type < 1) {
+            error("a key needs an object type 1..127, not " + w[2]);
+            return;
+        }
         keys[w[1][0]] = type;
     }
 

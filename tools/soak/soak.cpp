@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 
 #include "invariants.h"
@@ -84,6 +85,7 @@ struct Figures {
     long long runs[3] = {0, 0, 0};
     long long stages_started = 0, results_reached = 0, game_overs = 0, rankings = 0;
     long long best_score = 0;
+    long long broken_frames = 0;
 };
 
 }  // namespace
@@ -92,13 +94,15 @@ int main(int argc, char** argv) {
     long long frame_limit = 100000;
     uint32_t seed = 1;
     std::string data_dir;
+    bool keep_going = false;  // report each kind of broken invariant once and play on
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--frames" && i + 1 < argc) frame_limit = std::atoll(argv[++i]);
         else if (arg == "--seed" && i + 1 < argc) seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (arg == "--data" && i + 1 < argc) data_dir = argv[++i];
+        else if (arg == "--keep-going") keep_going = true;
         else {
-            std::fprintf(stderr, "usage: vorlank-soak --data DIR [--frames N] [--seed S]\n");
+            std::fprintf(stderr, "usage: vorlank-soak --data DIR [--frames N] [--seed S] [--keep-going]\n");
             return 2;
         }
     }
@@ -129,6 +133,7 @@ int main(int argc, char** argv) {
 
     Monkey monkey(seed);
     Figures figures;
+    std::set<std::string> reported;
     static soak::Before before;
     int previous_scene = scene;
     int run_difficulty = 0;
@@ -180,20 +185,24 @@ int main(int argc, char** argv) {
 
         const std::string problem = soak::check_invariants(before, entered_stage);
         if (!problem.empty()) {
-            std::fprintf(stderr, "vorlank-soak: frame %lld (scene %d, difficulty %d, stage %d): %s\n", frame, scene,
-                         difficulty, stage_number, problem.c_str());
-            return 1;
+            ++figures.broken_frames;
+            const std::string kind = problem.substr(0, problem.find(" ("));
+            if (reported.insert(kind).second)
+                std::fprintf(stderr, "vorlank-soak: frame %lld (scene %d, difficulty %d, stage %d): %s\n", frame,
+                             scene, difficulty, stage_number, problem.c_str());
+            if (!keep_going) break;
         }
         if (score > figures.best_score) figures.best_score = score;
         previous_scene = scene;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("soak: %lld frames (%lld in play) in %.1f s, runs EASY %lld NORMAL %lld HARD %lld, "
-                "stages started %lld, results reached %lld, game overs %lld, rankings %lld, best score %lld: "
-                "every invariant held\n",
+                "stages started %lld, results reached %lld, game overs %lld, rankings %lld, best score %lld: %s\n",
                 figures.frames, figures.gameplay_frames, seconds, figures.runs[0], figures.runs[1], figures.runs[2],
                 figures.stages_started, figures.results_reached, figures.game_overs, figures.rankings,
-                figures.best_score);
+                figures.best_score,
+                figures.broken_frames == 0 ? "every invariant held" : "INVARIANTS BROKEN");
+    if (figures.broken_frames > 0) std::printf("soak: %lld frames broke an invariant\n", figures.broken_frames);
     std::filesystem::remove_all(scratch, error);
-    return 0;
+    return figures.broken_frames == 0 ? 0 : 1;
 }

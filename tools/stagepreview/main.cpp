@@ -22,7 +22,8 @@ namespace {
 using namespace vorlank;
 
 constexpr int32_t MARGIN = 64;
-constexpr int32_t MAX_CANVAS_WIDTH = 32768;
+constexpr int64_t MAX_CANVAS_WIDTH = 16384;
+constexpr int64_t MAX_CANVAS_HEIGHT = 2048;
 constexpr int32_t VIEW_HALF_W = 160;
 constexpr int32_t MARK = 6;  // half size of an enemy mark
 constexpr int32_t FIRST_COLOR_KEYED_SHEET = 3;
@@ -219,17 +220,17 @@ bool load_stage_file(const std::string& path, StageData& data) {
 }
 
 // The world rectangle that holds every event, with a margin.
-void bounds(const StageData& data, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
+void bounds(const StageData& data, int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1) {
     x0 = 0;
     y0 = 0;
     x1 = 2 * VIEW_HALF_W;
     y1 = 256;
     for (int32_t i = 0; i < data.event_count; ++i) {
         const StageEvent& e = data.events[i];
-        int32_t reach = MARK;
+        int64_t reach = MARK;
         if (e.kind == EVENT_OBJECT && e.param > 0) {
             const ObjectShape& s = data.object_shapes[e.param / 8];
-            reach = std::max<int32_t>(s.sprite_w, s.sprite_h) / 2 + 12;
+            reach = std::max<int64_t>(s.sprite_w, s.sprite_h) / 2 + 12;
         }
         x0 = std::min(x0, e.x - reach);
         x1 = std::max(x1, e.x + reach);
@@ -253,11 +254,16 @@ int main(int argc, char** argv) {
     if (!load_stage_file(argv[1], data)) return 1;
     const Sheet sheet = load_sheet(argc == 4 ? argv[3] : "data", data.object_texture_set);
 
-    int32_t x0, y0, x1, y1;
+    // A stage far larger than any of the game's is cut to the canvas limits at its top left.
+    int64_t x0, y0, x1, y1;
     bounds(data, x0, y0, x1, y1);
-    Canvas canvas{std::min(x1 - x0, MAX_CANVAS_WIDTH), std::min(y1 - y0, MAX_CANVAS_WIDTH), x0, y0, {}};
-    canvas.pixels.resize(static_cast<size_t>(canvas.width) * canvas.height * 3);
-    canvas.fill(x0, y0, x1, y1, SKY);
+    x0 = std::max<int64_t>(x0, INT32_MIN);
+    y0 = std::max<int64_t>(y0, INT32_MIN);
+    Canvas canvas{static_cast<int32_t>(std::min(x1 - x0, MAX_CANVAS_WIDTH)),
+                  static_cast<int32_t>(std::min(y1 - y0, MAX_CANVAS_HEIGHT)), static_cast<int32_t>(x0),
+                  static_cast<int32_t>(y0), {}};
+    canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height * 3, 0);
+    canvas.fill(canvas.origin_x, canvas.origin_y, canvas.origin_x + canvas.width, canvas.origin_y + canvas.height, SKY);
 
     // Objects first, then the marks over them, so that every mark stays visible.
     for (int32_t i = 0; i < data.event_count; ++i)
