@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -236,12 +238,10 @@ TEST(MusicFiles, EveryPieceLoopsCleanlyAndIsUpToDate) {
         Score score;
         std::string error;
         ASSERT_TRUE(read_score(std::string(VORLANK_MUSIC_SOURCES) + "/" + name + ".txt", score, error)) << error;
-        Pcm fresh;
-        const std::string path = ::testing::TempDir() + "music_test_" + name + ".ogg";
-        ASSERT_TRUE(write_file(path, encode_ogg(render_piece(score), score.title)));
-        ASSERT_TRUE(decode_ogg(path, fresh));
-        std::remove(path.c_str());
-        EXPECT_EQ(fresh.samples, pcm.samples) << "a new render differs from the file the build wrote";
+        std::ifstream file("data/" + name + ".ogg", std::ios::binary);
+        const std::vector<uint8_t> built((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(encode_ogg(render_piece(score), score.title) == built)
+            << "a new render is not byte for byte the file the build wrote";
     }
 }
 

@@ -35,8 +35,9 @@ int32_t count_effects(int32_t kind) {
 }
 
 int32_t count_boxes(int32_t kind) {
-    return static_cast<int32_t>(std::count_if(std::begin(attack_boxes), std::end(attack_boxes),
-                                              [kind](const AttackBox& b) { return b.kind == kind; }));
+    const auto is_kind = [kind](const AttackBox& box) { return box.kind == kind; };
+    return static_cast<int32_t>(
+        std::count_if(std::begin(attack_boxes), std::end(attack_boxes), is_kind));
 }
 
 void clear_sounds() {

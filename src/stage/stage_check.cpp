@@ -172,8 +172,8 @@ struct Checker {
             const double speed = (p / 10) * AUTO_SCROLL_SPEED_STEP;
             const int32_t digit = p % 10;
             double length = 0;
-            if (digit == 1) length = std::max(0.0, double{data.events[i].x} - SCRIPT_LOOKAHEAD - s.x);
-            else length = std::abs(double{data.events[i].y} - s.y);
+            if (digit == 1) length = std::max(0.0, static_cast<double>(data.events[i].x) - SCRIPT_LOOKAHEAD - s.x);
+            else length = std::abs(static_cast<double>(data.events[i].y) - s.y);
             if (speed > 0) {
                 scroll_frames += length / speed;
                 if (digit == 1) scroll_distance += length;
@@ -268,9 +268,9 @@ struct Checker {
         for (size_t n = FORMATION_SLOTS; n < formation_events.size(); ++n) {
             const StageEvent& earlier = data.events[formation_events[n - FORMATION_SLOTS]];
             const StageEvent& now = data.events[formation_events[n]];
-            const double ends = double{earlier.x} + FORMATION_PASS_MARGIN +
+            const double ends = static_cast<double>(earlier.x) + FORMATION_PASS_MARGIN +
                                 table_frames(earlier.param) * PLAYER_TOP_SPEED;
-            if (double{now.x} - SCRIPT_LOOKAHEAD < ends)
+            if (static_cast<double>(now.x) - SCRIPT_LOOKAHEAD < ends)
                 at_event(formation_events[n],
                          "the formation may find its slot still busy (17 or more running with the one at x " +
                              std::to_string(earlier.x) + "); space them further apart");
@@ -279,7 +279,7 @@ struct Checker {
         if (goal_event >= 0) check_goal_reach(goal_event);
         if (goals != 1) stage_wide(std::to_string(goals) + " goal pans; a stage needs exactly one");
         if (goal_event >= 0 && data.time_limit > 0) {
-            const double walked = std::max(0.0, double{data.events[goal_event].x} - CAMERA_START_X - scroll_distance);
+            const double walked = std::max(0.0, static_cast<double>(data.events[goal_event].x) - CAMERA_START_X - scroll_distance);
             const double needed = scroll_frames + walked / PLAYER_TOP_SPEED +
                                   TIME_MARGIN_SECONDS * FRAMES_PER_SECOND;
             if (data.time_limit * FRAMES_PER_SECOND < needed)

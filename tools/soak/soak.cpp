@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,9 @@
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "platform/window.h"
+#include "enemies/enemies.h"
 #include "player/player.h"
+#include "stage/camera.h"
 #include "screens/title_scene.h"
 #include "shell/resources.h"
 #include "shell/save.h"
@@ -35,8 +38,9 @@ struct Keys {
     bool left = false, right = false, up = false, down = false, jump = false, attack = false;
 };
 
-// Plays like an impatient but willing player: mostly forward, jumping and slashing,
-// sometimes diving or charging the special, sometimes backing off.
+// Plays like an impatient but willing player who glances at the screen: mostly forward,
+// flapping to stay in the upper part of the view, slashing at enemies in reach, sometimes
+// diving, charging the special or backing off, and now and then mashing anything.
 class Monkey {
   public:
     explicit Monkey(uint32_t seed) : random_(seed) {}
@@ -45,20 +49,29 @@ class Monkey {
         Keys keys;
         if (--steer_left_ <= 0) {
             const int roll = pick(100);
-            steer_ = roll < 72 ? 1 : roll < 84 ? -1 : 0;
+            steer_ = roll < 75 ? 1 : roll < 87 ? -1 : 0;
             steer_left_ = 10 + pick(70);
         }
         keys.right = steer_ > 0;
         keys.left = steer_ < 0;
-        if (frame % (14 + pick(30)) == 0) keys.jump = true;
+        const bool low = player.y > camera.y + HOVER_BELOW_CENTRE || player.vy > FALLING_FAST;
+        if (low ? pick(100) < 80 : frame % (14 + pick(30)) == 0) keys.jump = (frame & 1) == 0;
         if (charge_left_ > 0) {
             --charge_left_;
             keys.attack = true;
-        } else if (pick(100) < 18) {
+        } else if (enemy_in_reach() ? pick(100) < 70 : pick(100) < 12) {
             keys.attack = (frame & 1) == 0;
-            if (pick(100) < 6) charge_left_ = 20 + pick(6);
+            if (pick(100) < 4) charge_left_ = 20 + pick(6);
         }
-        keys.down = pick(100) < 8;
+        keys.down = !low && pick(100) < 4;
+        if (pick(1000) < 15) {  // mashing
+            keys.left = pick(2) == 0;
+            keys.right = pick(2) == 0;
+            keys.up = pick(2) == 0;
+            keys.down = pick(2) == 0;
+            keys.jump = pick(2) == 0;
+            keys.attack = pick(2) == 0;
+        }
         return keys;
     }
 
@@ -66,6 +79,17 @@ class Monkey {
     bool press(int frame) { return frame % 2 == 0; }
 
   private:
+    static constexpr double HOVER_BELOW_CENTRE = 10;
+    static constexpr double FALLING_FAST = 2.0;
+    static constexpr double REACH_X = 70, REACH_Y = 40;
+
+    static bool enemy_in_reach() {
+        for (const Enemy& e : enemies) {
+            if (e.type <= 0 || e.state != 0 || e.counts_as_enemy == 0) continue;
+            if (std::abs(e.x - player.x) < REACH_X && std::abs(e.y - player.y) < REACH_Y) return true;
+        }
+        return false;
+    }
     int pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
     std::mt19937 random_;
     int steer_ = 1, steer_left_ = 0, charge_left_ = 0;

@@ -46,34 +46,39 @@ constexpr Rgb ENEMY_COLORS[] = {
     {140, 0, 0},   {90, 0, 40},   {0, 160, 160}, {0, 90, 255},  {255, 120, 180},
 };
 
+// World coordinates are taken as int64 and clipped, so no stage value can overflow them.
 struct Canvas {
     int32_t width, height;
     int32_t origin_x, origin_y;  // world point drawn at pixel (0, 0)
     std::vector<uint8_t> pixels;  // RGB
 
-    void put(int32_t wx, int32_t wy, Rgb c) {
-        const int32_t px = wx - origin_x, py = wy - origin_y;
+    void put(int64_t wx, int64_t wy, Rgb c) {
+        const int64_t px = wx - origin_x, py = wy - origin_y;
         if (px < 0 || py < 0 || px >= width || py >= height) return;
-        uint8_t* p = &pixels[(static_cast<size_t>(py) * width + px) * 3];
+        uint8_t* p = &pixels[(static_cast<size_t>(py) * width + static_cast<size_t>(px)) * 3];
         p[0] = c.r;
         p[1] = c.g;
         p[2] = c.b;
     }
-    void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Rgb c) {
-        for (int32_t y = y0; y < y1; ++y)
-            for (int32_t x = x0; x < x1; ++x) put(x, y, c);
+    void fill(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb c) {
+        x0 = std::max<int64_t>(x0, origin_x);
+        y0 = std::max<int64_t>(y0, origin_y);
+        x1 = std::min<int64_t>(x1, int64_t{origin_x} + width);
+        y1 = std::min<int64_t>(y1, int64_t{origin_y} + height);
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = x0; x < x1; ++x) put(x, y, c);
     }
-    void outline(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Rgb c) {
+    void outline(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb c) {
         fill(x0, y0, x1, y0 + 1, c);
         fill(x0, y1 - 1, x1, y1, c);
         fill(x0, y0, x0 + 1, y1, c);
         fill(x1 - 1, y0, x1, y1, c);
     }
     // A vertical line over the whole height, dashed when `dash` is not 0.
-    void vertical(int32_t x, Rgb c, int32_t thickness, int32_t dash) {
+    void vertical(int64_t x, Rgb c, int32_t thickness, int32_t dash) {
         for (int32_t py = 0; py < height; ++py)
             if (dash == 0 || (py / dash) % 2 == 0)
-                for (int32_t t = 0; t < thickness; ++t) put(x + t, py + origin_y, c);
+                for (int32_t t = 0; t < thickness; ++t) put(x + t, int64_t{py} + origin_y, c);
     }
 };
 
@@ -117,8 +122,8 @@ void draw_object(Canvas& canvas, const Sheet& sheet, const StageData& data, cons
     const ObjectShape& shape = data.object_shapes[e.param / 8];
     int32_t dx, dy;
     anchor_shift(data.object_anchors[e.param], dx, dy);
-    const int32_t cx = e.x + dx, cy = e.y + dy;
-    const int32_t left = cx - shape.sprite_w / 2, top = cy - shape.sprite_h / 2;
+    const int64_t cx = int64_t{e.x} + dx, cy = int64_t{e.y} + dy;
+    const int64_t left = cx - shape.sprite_w / 2, top = cy - shape.sprite_h / 2;
     if (sheet.loaded) {
         for (int32_t y = 0; y < shape.sprite_h; ++y)
             for (int32_t x = 0; x < shape.sprite_w; ++x) {
@@ -133,32 +138,34 @@ void draw_object(Canvas& canvas, const Sheet& sheet, const StageData& data, cons
     }
 }
 
-void draw_enemy_mark(Canvas& canvas, int32_t type, int32_t x, int32_t y, bool filled) {
+void draw_enemy_mark(Canvas& canvas, int32_t type, int64_t x, int64_t y, bool filled) {
     const Rgb c = type >= 1 && type <= 10 ? ENEMY_COLORS[type - 1] : UNKNOWN;
     if (filled) canvas.fill(x - MARK, y - MARK, x + MARK, y + MARK, c);
     canvas.outline(x - MARK, y - MARK, x + MARK, y + MARK, filled ? OUTLINE : c);
 }
 
 void draw_formation(Canvas& canvas, const StageData& data, const StageEvent& e) {
-    canvas.fill(e.x - 10, e.y - 1, e.x + 11, e.y + 2, FORMATION);
-    canvas.fill(e.x - 1, e.y - 10, e.x + 2, e.y + 11, FORMATION);
+    const int64_t x = e.x, y = e.y;
+    canvas.fill(x - 10, y - 1, x + 11, y + 2, FORMATION);
+    canvas.fill(x - 1, y - 10, x + 2, y + 11, FORMATION);
     const int32_t t = e.param;
     if (t < 0 || t >= FORMATION_TABLES) return;
     for (int32_t i = 0; i < data.formation_entry_counts[t]; ++i) {
         const FormationEntry& entry = data.formation_entries[t][i];
-        draw_enemy_mark(canvas, entry.enemy_type, e.x + FORMATION_CELL * entry.cell_x,
-                        e.y + FORMATION_CELL * entry.cell_y, false);
+        draw_enemy_mark(canvas, entry.enemy_type, int64_t{e.x} + FORMATION_CELL * entry.cell_x,
+                        int64_t{e.y} + FORMATION_CELL * entry.cell_y, false);
     }
 }
 
 void draw_camera_event(Canvas& canvas, const StageEvent& e) {
     const int32_t p = e.param, selector = p % 20, digit = p % 10;
+    const int64_t x = e.x, y = e.y;
     switch (e.kind) {
         case EVENT_SCROLL_LIMIT:
             if (selector == 0) canvas.vertical(e.x, LIMIT_LEFT, 2, 0);
             else if (selector == 1) canvas.vertical(e.x, LIMIT_RIGHT, 2, 0);
             else if (selector == 2 || selector == 3)
-                canvas.fill(e.x, e.y - 1, e.x + 2 * VIEW_HALF_W, e.y + 1, LIMIT_VERTICAL);
+                canvas.fill(x, y - 1, x + 2 * VIEW_HALF_W, y + 1, LIMIT_VERTICAL);
             break;
         case EVENT_AUTO_SCROLL:
         case EVENT_AUTO_SCROLL_HERE:
@@ -166,7 +173,7 @@ void draw_camera_event(Canvas& canvas, const StageEvent& e) {
             break;
         case EVENT_CAMERA_PAN:
             canvas.vertical(e.x, PAN, p / 10 == 2 ? 5 : 2, p / 10 == 1 ? 6 : 0);
-            canvas.fill(e.x - 8, e.y - 8, e.x + 8, e.y + 8, PAN);
+            canvas.fill(x - 8, y - 8, x + 8, y + 8, PAN);
             break;
         default: break;
     }
@@ -232,10 +239,10 @@ void bounds(const StageData& data, int64_t& x0, int64_t& y0, int64_t& x1, int64_
             const ObjectShape& s = data.object_shapes[e.param / 8];
             reach = std::max<int64_t>(s.sprite_w, s.sprite_h) / 2 + 12;
         }
-        x0 = std::min(x0, e.x - reach);
-        x1 = std::max(x1, e.x + reach);
-        y0 = std::min(y0, e.y - reach);
-        y1 = std::max(y1, e.y + reach);
+        x0 = std::min(x0, int64_t{e.x} - reach);
+        x1 = std::max(x1, int64_t{e.x} + reach);
+        y0 = std::min(y0, int64_t{e.y} - reach);
+        y1 = std::max(y1, int64_t{e.y} + reach);
     }
     x0 -= MARGIN;
     y0 -= MARGIN;
