@@ -282,9 +282,9 @@ struct Checker {
             const double walked = std::max(0.0, static_cast<double>(data.events[goal_event].x) - CAMERA_START_X - scroll_distance);
             const double needed = scroll_frames + walked / PLAYER_TOP_SPEED +
                                   TIME_MARGIN_SECONDS * FRAMES_PER_SECOND;
-            if (data.time_limit * FRAMES_PER_SECOND < needed)
+            if (static_cast<double>(data.time_limit) * FRAMES_PER_SECOND < needed)
                 stage_wide("time limit " + std::to_string(data.time_limit) + " s is below the " +
-                           std::to_string(static_cast<int32_t>(needed / FRAMES_PER_SECOND) + 1) +
+                           std::to_string(static_cast<int64_t>(needed / FRAMES_PER_SECOND) + 1) +
                            " s that the auto-scroll and the walk to the goal need with a 30 s margin");
         }
     }

@@ -110,6 +110,7 @@ struct Figures {
     long long stages_started = 0, results_reached = 0, game_overs = 0, rankings = 0;
     long long best_score = 0;
     long long broken_frames = 0;
+    long long deaths_time = 0, deaths_fall = 0, deaths_other = 0;  // how the last heart went
 };
 
 }  // namespace
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
         apply(keys);
         update_buttons();
         const bool in_run = scene == SCENE_GAMEPLAY && scene_enter == 0;
+        const int hearts_before = player.hearts;
         const bool entering_stage = scene == SCENE_GAMEPLAY && scene_enter == 1;
         soak::take_before(before, in_run);
         run_scene_frame();
@@ -195,6 +197,11 @@ int main(int argc, char** argv) {
                 ++figures.runs[run_difficulty];
                 ++choices;
             }
+        }
+        if (in_run && hearts_before > 0 && player.hearts == 0) {
+            if (time_left == 0) ++figures.deaths_time;
+            else if (player.y > camera.y + 140) ++figures.deaths_fall;
+            else ++figures.deaths_other;
         }
         if (scene == SCENE_RANKING && previous_scene == SCENE_TITLE) {
             ++figures.rankings;
@@ -226,6 +233,8 @@ int main(int argc, char** argv) {
                 figures.stages_started, figures.results_reached, figures.game_overs, figures.rankings,
                 figures.best_score,
                 figures.broken_frames == 0 ? "every invariant held" : "INVARIANTS BROKEN");
+    std::printf("soak: last hearts lost to the time limit %lld, to a fall %lld, to enemies or the view edge %lld\n",
+                figures.deaths_time, figures.deaths_fall, figures.deaths_other);
     if (figures.broken_frames > 0) std::printf("soak: %lld frames broke an invariant\n", figures.broken_frames);
     std::filesystem::remove_all(scratch, error);
     return figures.broken_frames == 0 ? 0 : 1;
