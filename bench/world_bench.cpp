@@ -10,13 +10,10 @@
 #include "enemies/enemies.h"
 #include "fixture.h"
 #include "platform/media/headless.h"
-#include "platform/window.h"
 #include "player/attack_boxes.h"
-#include "shell/snapshot.h"
 #include "stage/formations.h"
-#include "stage/stage_flow.h"
 #include "stage/stage_objects.h"
-#include "stage/world_draw.h"
+#include "timed.h"
 
 namespace {
 
@@ -26,20 +23,8 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t FULL_LOAD_SEED = 7;
 constexpr uint32_t MOMENTS_SEED = 11;
 
-GameSnapshot full_load;
-std::vector<GameSnapshot> full_loads;
-std::vector<GameSnapshot> moments;
-
-using Timed = void (*)(benchmark::State&, const std::vector<GameSnapshot>*);
-
-void register_timed(const char* name, Timed body, const std::vector<GameSnapshot>* from) {
-    benchmark::RegisterBenchmark(name, body, from)
-        ->UseManualTime()
-        ->MinTime(bench::MIN_TIME_SECONDS)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(bench::REPETITIONS)
-        ->ReportAggregatesOnly(true);
-}
+bench::States full_load;
+bench::States moments;
 
 template <typename Table>
 int32_t live_slots(const Table& table) {
@@ -54,7 +39,7 @@ int32_t live_slots(const Table& table) {
     return live;
 }
 
-// The full load is what the budget is sized for: say so if the fixture fell short.
+// The full load is what the budget is sized for: say what the fixture holds.
 void describe_full_load() {
     int32_t colliding = 0;
     for (const Enemy& enemy : enemies) colliding += enemy.type > 0 && enemy.uses_stage_collision == 1;
@@ -63,28 +48,18 @@ void describe_full_load() {
                 live_slots(formations));
 }
 
-// One update from the same state every time: the restore is not timed.
-void world_update(benchmark::State& state, const std::vector<GameSnapshot>* from) {
-    size_t next = 0;
+// move_box alone, for every colliding enemy of the full load, on copies of their motion.
+void time_move_box(benchmark::State& state, const bench::States* from) {
+    restore_snapshot(from->front());
     for (auto _ : state) {
-        restore_snapshot((*from)[next]);
-        next = (next + 1) % from->size();
         const auto start = Clock::now();
-        update_world();
-        const auto stop = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-    }
-}
-
-void draw_frame(benchmark::State& state, const std::vector<GameSnapshot>* from) {
-    size_t next = 0;
-    for (auto _ : state) {
-        restore_snapshot((*from)[next]);
-        next = (next + 1) % from->size();
-        const auto start = Clock::now();
-        clear_screen();
-        draw_world();
-        present_screen();
+        int32_t results = 0;
+        for (const Enemy& enemy : enemies) {
+            if (enemy.type <= 0 || enemy.uses_stage_collision != 1) continue;
+            double x = enemy.x, y = enemy.y, vx = enemy.vx, vy = enemy.vy;
+            results += move_box(x, y, vx, vy, enemy.half_width, enemy.half_height);
+        }
+        benchmark::DoNotOptimize(results);
         const auto stop = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }
@@ -97,26 +72,28 @@ int main(int argc, char** argv) {
     media::headless::set_recording(false);  // as the runner: quads are only counted
     bench::start_game();
     moments = bench::typical_moments(MOMENTS_SEED);
-    std::printf("typical moments: %zu snapshots of EASY stage 1\n", moments.size());
+    std::printf("typical moments: %zu states of EASY stage 1\n", moments.size());
     bench::build_full_load(FULL_LOAD_SEED);
     describe_full_load();
-    save_snapshot(full_load);
-    full_loads.push_back(full_load);
-    if (moments.empty()) moments.push_back(full_load);
+    full_load.emplace_back();
+    save_snapshot(full_load.back());
+    if (moments.empty()) moments = full_load;
 
-    register_timed("world_update/full_load", world_update, &full_loads);
-    register_timed("world_update/typical", world_update, &moments);
-    register_timed("draw_headless/full_load", draw_frame, &full_loads);
-    register_timed("draw_headless/typical", draw_frame, &moments);
+    bench::register_timed("world_update/full_load", bench::time_world_update, &full_load);
+    bench::register_timed("world_update/typical", bench::time_world_update, &moments);
+    bench::register_timed("move_box/full_load", time_move_box, &full_load);
+    bench::register_timed("draw_headless/full_load", bench::time_drawn_frame, &full_load);
+    bench::register_timed("draw_headless/typical", bench::time_drawn_frame, &moments);
 
     bench::BudgetReporter reporter({
         {"world_update/full_load", "world update, full load", 0.5},
         {"world_update/typical", "world update, typical moment of EASY stage 1", 0.05},
+        {"move_box/full_load", "  of which move_box of 256 colliding enemies", 0},
         {"draw_headless/full_load", "frame building (headless), full load", 1.0},
         {"draw_headless/typical", "frame building (headless), typical moment", 0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_summary();
+    const int missed = reporter.print_summary();
     benchmark::Shutdown();
-    return 0;
+    return missed == 0 ? 0 : 1;
 }

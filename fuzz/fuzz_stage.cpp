@@ -1,5 +1,6 @@
 // A stage file through the game's loader, then a few hundred frames of play on it, so
-// that what every reader of the stage image does with its values is covered too.
+// that what every reader of the stage image does with its values is covered too; the
+// soak's table invariants are checked after every frame.
 // Bytes the loader rejects are cut or zero-padded to a stage's size and offered again:
 // most mutations change the length, and the readers would otherwise only see stages
 // the loader already vetted as well-sized.
@@ -22,6 +23,7 @@
 #include "stage/stage_file.h"
 #include "stage/stage_flow.h"
 #include "support/test_support.h"
+#include "invariants.h"
 
 namespace {
 
@@ -85,12 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player.hearts = HEARTS_MAX;
     scene = SCENE_GAMEPLAY;
     scene_enter = 1;
+    static soak::Before before;
     for (int frame = 0; frame < FRAMES_PER_INPUT && scene == SCENE_GAMEPLAY; ++frame) {
         buttons_seed = buttons_seed * 1103515245u + 12345u;
         for (int b = 0; b < 6; ++b) media::headless::set_key(KEYS[b], ((buttons_seed >> (16 + b)) & 1u) != 0);
         update_buttons();
+        const bool entering = scene_enter == 1;
+        soak::take_before(before, !entering);
         run_scene_frame();
         media::headless::advance_ticks(17);
+        const std::string problem = soak::check_invariants(before, entering && scene == SCENE_GAMEPLAY, true);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "frame %d: %s\n", frame, problem.c_str());
+            abort();
+        }
     }
     return 0;
 }

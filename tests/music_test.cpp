@@ -64,6 +64,13 @@ TEST(MusicScore, PatternsExpandToTimedNotes) {
     EXPECT_EQ(hits[0].key, -1);
     EXPECT_DOUBLE_EQ(hits[3].start, 6);
     EXPECT_DOUBLE_EQ(hits[4].start, 8.5);
+
+    // Groups nest, and closing brackets may run together.
+    const Score nested = parse_or_fail("tempo 60\ninstrument a\ntrack a\n [c4:8 [d4 e4]]3\nend\n");
+    std::vector<int> keys;
+    for (const Note& n : nested.tracks[0].notes) keys.push_back(n.key);
+    EXPECT_EQ(keys, (std::vector<int>{60, 62, 64, 62, 64, 60, 62, 64, 62, 64, 60, 62, 64, 62, 64}));
+    EXPECT_DOUBLE_EQ(nested.beats, 7.5);
 }
 
 TEST(MusicScore, MistakesAreReportedWithTheirLine) {
@@ -88,6 +95,7 @@ TEST(MusicScore, MistakesAreReportedWithTheirLine) {
         {"instrument pad wave=organ\n", "piece:3: unknown wave 'organ'"},
         {"instrument pad gain=5\n", "piece:3: 'gain' must lie in"},
         {"track lead\n c8+50\nend\n", "piece:4:"},
+        {"track lead\n [[[[[[r:1]256]256]256]256]256]256\nend\n", "piece:4: the piece is longer than 4000 beats"},
         {"", "piece:1: no tracks"},
     };
     for (const Case& c : cases) {

@@ -188,6 +188,22 @@ TEST_F(PlayerDamageTest, DeathRunsItsTimelineAndReturnsToTheTitle) {
     }
 }
 
+TEST_F(PlayerDamageTest, ADeadBodyCannotBeHurtOrHealed) {
+    // A fall empties the hearts in a frame in which the player was vulnerable.
+    player.vulnerable = 1;
+    player.hearts = 0;
+    run_frame();
+    ASSERT_EQ(player.dead, 1);
+    EXPECT_EQ(player.vulnerable, 0);
+    spawn_enemy(ENEMY_WALKER, player.x, player.y, 0, 0, 0, 0);
+    spawn_enemy(ENEMY_HEART_PICKUP, player.x, player.y, 0, 0, 0, 0);
+    for (int32_t i = 0; i < 5; ++i) {
+        update_enemies();
+        run_frame();
+        EXPECT_EQ(player.hearts, 0) << "frame " << i;
+    }
+}
+
 TEST_F(PlayerDamageTest, AirSlashBoxFollowsTheBodyAfterDeath) {
     player.y = 100;
     player.airborne = 1;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "stage/script.h"
@@ -12,8 +13,9 @@
 namespace vorlank {
 namespace {
 
-constexpr int32_t SCRATCH_STAGE = 77;  // data/stg_77: no stage of the game uses it
-constexpr const char* SCRATCH_PATH = "data/stg_77";
+// Scratch stage files: numbers no stage of the game uses, one per test, since the tests
+// may run at the same time.
+std::string scratch_path(int32_t number) { return "data/stg_" + std::to_string(number); }
 
 int32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
@@ -107,6 +109,7 @@ TEST(StageFileTest, DecodeIsTheInverseOfEncodeByteForByte) {
 // Files that would let a reader index outside the image are rejected.
 struct Rejection {
     const char* name;
+    int32_t stage;  // the scratch file
     size_t size;
     size_t field;  // offset patched with value; SIZE_MAX for none
     int32_t value;
@@ -127,28 +130,28 @@ TEST_P(StageLoadRejection, LeavesStageAndCursorUnchanged) {
     before.music_number = 42;
     stage_data = before;
     script_cursor = 17;
-    std::FILE* f = std::fopen(SCRATCH_PATH, "wb");
+    std::FILE* f = std::fopen(scratch_path(r.stage).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 
-    EXPECT_EQ(load_stage(SCRATCH_STAGE), 1);
+    EXPECT_EQ(load_stage(r.stage), 1);
     EXPECT_EQ(std::memcmp(&stage_data, &before, sizeof before), 0);
     EXPECT_EQ(script_cursor, 17);
-    std::remove(SCRATCH_PATH);
+    std::remove(scratch_path(r.stage).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BadFiles, StageLoadRejection,
-    ::testing::Values(Rejection{"Empty", 0, SIZE_MAX, 0},
-                      Rejection{"OneByteShort", STAGE_FILE_SIZE - 1, SIZE_MAX, 0},
-                      Rejection{"OneByteLong", STAGE_FILE_SIZE + 1, SIZE_MAX, 0},
-                      Rejection{"EventCount1025", STAGE_FILE_SIZE, 16, 1025},
-                      Rejection{"EventCountNegative", STAGE_FILE_SIZE, 16, -1},
-                      Rejection{"TextureSet7", STAGE_FILE_SIZE, 0, 7},
-                      Rejection{"TextureSetNegative", STAGE_FILE_SIZE, 0, -1},
-                      Rejection{"EntryCount65", STAGE_FILE_SIZE, 16408 + 4 * 5, 65},
-                      Rejection{"EntryCountNegative", STAGE_FILE_SIZE, 16408, -1}),
+    ::testing::Values(Rejection{"Empty", 70, 0, SIZE_MAX, 0},
+                      Rejection{"OneByteShort", 71, STAGE_FILE_SIZE - 1, SIZE_MAX, 0},
+                      Rejection{"OneByteLong", 72, STAGE_FILE_SIZE + 1, SIZE_MAX, 0},
+                      Rejection{"EventCount1025", 73, STAGE_FILE_SIZE, 16, 1025},
+                      Rejection{"EventCountNegative", 74, STAGE_FILE_SIZE, 16, -1},
+                      Rejection{"TextureSet7", 75, STAGE_FILE_SIZE, 0, 7},
+                      Rejection{"TextureSetNegative", 76, STAGE_FILE_SIZE, 0, -1},
+                      Rejection{"EntryCount65", 77, STAGE_FILE_SIZE, 16408 + 4 * 5, 65},
+                      Rejection{"EntryCountNegative", 78, STAGE_FILE_SIZE, 16408, -1}),
     [](const ::testing::TestParamInfo<Rejection>& info) { return std::string(info.param.name); });
 
 TEST(StageFileTest, LoadAcceptsTheLimitsAndResetsTheCursor) {
@@ -159,24 +162,26 @@ TEST(StageFileTest, LoadAcceptsTheLimitsAndResetsTheCursor) {
     d.formation_entry_counts[0] = 0;
     d.formation_entry_counts[7] = FORMATION_ENTRIES;
     const std::vector<uint8_t> bytes = encoded(d);
-    std::FILE* f = std::fopen(SCRATCH_PATH, "wb");
+    constexpr int32_t SCRATCH = 79;
+    std::FILE* f = std::fopen(scratch_path(SCRATCH).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 
     script_cursor = 300;
-    EXPECT_EQ(load_stage(SCRATCH_STAGE), 0);
+    EXPECT_EQ(load_stage(SCRATCH), 0);
     EXPECT_EQ(script_cursor, 0);
     EXPECT_EQ(encoded(stage_data), bytes);
-    std::remove(SCRATCH_PATH);
+    std::remove(scratch_path(SCRATCH).c_str());
 }
 
 TEST(StageFileTest, MissingFileChangesNothing) {
     test::reset_game_state();
-    std::remove(SCRATCH_PATH);
+    constexpr int32_t NEVER_WRITTEN = 80;
+    std::remove(scratch_path(NEVER_WRITTEN).c_str());
     stage_data.time_limit = 55;
     script_cursor = 9;
-    EXPECT_EQ(load_stage(SCRATCH_STAGE), 1);
+    EXPECT_EQ(load_stage(NEVER_WRITTEN), 1);
     EXPECT_EQ(stage_data.time_limit, 55);
     EXPECT_EQ(script_cursor, 9);
 }

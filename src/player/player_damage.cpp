@@ -156,6 +156,10 @@ void start_death_if_out_of_hearts() {
     player.vx = 0;
     player.vy = DEATH_JUMP_VY;
     player.dead = 1;
+    // A fall or a crush kills while the player is still vulnerable, and nothing clears the
+    // flag once dead: without this, enemies would keep hurting the falling body (hearts
+    // below zero, hurt sounds and knock-back on a corpse) and it could collect hearts.
+    player.vulnerable = 0;
 }
 
 void update_dead_frame() {

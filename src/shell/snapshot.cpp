@@ -105,6 +105,7 @@ void restore_snapshot(const GameSnapshot& snapshot) {
     visit_state(snapshot, [](const char*, const auto& copy, auto& live) {
         std::memcpy(&live, &copy, sizeof live);
     });
+    refresh_stage_object_boxes();  // the table was written behind move_box's mirror
 }
 
 const char* snapshot_difference(const GameSnapshot& a, const GameSnapshot& b) {

@@ -23,12 +23,13 @@ void set_box_column(BoxColumns& columns, int32_t slot, double x, double y, doubl
                     double half_height);
 void clear_box_column(BoxColumns& columns, int32_t slot);
 
-// Bit k is set when slot 64 * word + k overlaps the box centred on (x, y):
-// |slot x - x| < half_width + slot half_width, and the same for y (strict), as
-// move_box tests.
-uint64_t strict_overlap_word(const BoxColumns& columns, int32_t word, double x, double y,
-                             double half_width, double half_height);
-// The same with both bounds inclusive, as the enemies' attack-box test.
+// Bit k is set when slot 64 * word + k reaches the box along x:
+// |slot x - x| < half_width + slot half_width (strict), the first half of move_box's
+// overlap test. Along a stage, few objects pass it, and x is all a vertical move keeps.
+uint64_t strict_reach_x_word(const BoxColumns& columns, int32_t word, double x, double half_width);
+// Bit k is set when slot 64 * word + k overlaps the box centred on (x, y) with both
+// bounds inclusive, as in the enemies' attack-box test:
+// |slot x - x| <= half_width + slot half_width, and the same for y.
 uint64_t inclusive_overlap_word(const BoxColumns& columns, int32_t word, double x, double y,
                                 double half_width, double half_height);
 

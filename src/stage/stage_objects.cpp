@@ -1,10 +1,18 @@
 // Stage objects: placing the solid boxes of a stage, and move_box, which moves a box
 // against them one axis at a time.
+//
+// move_box is the hottest scan of a frame (the player and every colliding enemy, two
+// passes over all 256 slots each), so the solid boxes are mirrored in columns that a
+// vector pre-filter reads. The filter only narrows which slots the plain overlap test
+// looks at; the slots are still resolved in slot order with the plain arithmetic.
 #include "stage/stage_objects.h"
 
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "platform/draw.h"
+#include "stage/box_scan.h"
 #include "stage/stage_file.h"
 
 namespace vorlank {
@@ -81,11 +89,72 @@ bool overlaps(const StageObject& object, double x, double y, int32_t half_width,
            std::fabs(object.y - y) < half_height + object.half_height;
 }
 
+// Columns of the solid objects' boxes, kept in step with the table by every write to
+// it (spawn, clear, refresh). Slots that are not solid hold NaN and never match.
+constexpr BoxColumns no_solid_boxes() {
+    BoxColumns columns{};
+    for (double& x : columns.x) x = std::numeric_limits<double>::quiet_NaN();
+    return columns;
+}
+
+BoxColumns solid_boxes = no_solid_boxes();
+
+void mirror_slot(int32_t slot) {
+    const StageObject& object = stage_objects[slot];
+    if (object.type > 0) {
+        set_box_column(solid_boxes, slot, object.x, object.y, object.half_width, object.half_height);
+    } else {
+        clear_box_column(solid_boxes, slot);
+    }
+}
+
+uint64_t slots_above(int32_t k) { return k + 1 >= BOX_SCAN_WORD ? 0 : ~uint64_t{0} << (k + 1); }
+
+// The slots whose solid box reaches the moving box along x, for the x it was found at.
+// Only these can overlap; a vertical pass keeps x, so it reuses them.
+struct Reach {
+    uint64_t words[BOX_SCAN_WORDS];
+};
+
+void find_reach(Reach& reach, double x, int32_t half_width) {
+    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
+        reach.words[word] = strict_reach_x_word(solid_boxes, word, x, half_width);
+    }
+}
+
+// Visits, in slot order, every solid object that the box overlaps at the moment the scan
+// reaches it, with the plain overlap test. A hit that moves x finds the reach again,
+// and the scan goes on after the slot it hit.
+template <typename OnHit>
+void resolve_in_slot_order(Reach& reach, const double& x, const double& y, int32_t half_width,
+                           int32_t half_height, OnHit on_hit) {
+    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
+        uint64_t candidates = reach.words[word];
+        while (candidates != 0) {
+            const int32_t k = std::countr_zero(candidates);
+            candidates &= candidates - 1;
+            const StageObject& object = stage_objects[word * BOX_SCAN_WORD + k];
+            if (object.type <= 0 || !overlaps(object, x, y, half_width, half_height)) continue;
+            const double x_before = x;
+            on_hit(object);
+            if (x != x_before) {
+                find_reach(reach, x, half_width);
+                candidates = reach.words[word] & slots_above(k);
+            }
+        }
+    }
+}
+
 }  // namespace
+
+void refresh_stage_object_boxes() {
+    for (int32_t slot = 0; slot < STAGE_OBJECT_SLOTS; ++slot) mirror_slot(slot);
+}
 
 void clear_stage_objects() {
     for (StageObject& object : stage_objects) object.type = 0;
     stage_object_cursor = 0;
+    refresh_stage_object_boxes();
 }
 
 void spawn_stage_object(int32_t type, double x, double y) {
@@ -96,6 +165,7 @@ void spawn_stage_object(int32_t type, double x, double y) {
         } else if (type != 0) {
             place_inert_object(object, type, x, y);
         }
+        mirror_slot(stage_object_cursor);
     }
     stage_object_cursor = (stage_object_cursor + 1) % STAGE_OBJECT_SLOTS;
 }
@@ -107,18 +177,18 @@ int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_widt
     // Once vx is 0 after the first hit, a further overlap puts x on that object's centre
     // line and counts as a right wall: the scan resolves objects strictly in slot order.
     x += vx;
-    for (const StageObject& object : stage_objects) {
-        if (object.type <= 0 || !overlaps(object, x, y, half_width, half_height)) continue;
+    Reach reach;
+    find_reach(reach, x, half_width);
+    resolve_in_slot_order(reach, x, y, half_width, half_height, [&](const StageObject& object) {
         x = object.x - (half_width + object.half_width) * sign_of(vx);
         result |= vx < 0 ? MOVE_WALL_LEFT : MOVE_WALL_RIGHT;
         vx = 0;
-    }
+    });
 
     // Landing leaves vy at 0.8 rather than 0, so a resting box sinks a little every frame
     // and is pushed back on top, reporting ground each time.
     y += vy;
-    for (const StageObject& object : stage_objects) {
-        if (object.type <= 0 || !overlaps(object, x, y, half_width, half_height)) continue;
+    resolve_in_slot_order(reach, x, y, half_width, half_height, [&](const StageObject& object) {
         y = object.y - (half_height + object.half_height) * sign_of(vy);
         if (vy > 0) {
             result &= ~MOVE_AIRBORNE;
@@ -126,7 +196,7 @@ int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_widt
         } else if (vy < -RISING_SPEED_LIMIT) {
             vy = -RISING_SPEED_LIMIT;
         }
-    }
+    });
     return result;
 }
 

@@ -28,6 +28,9 @@ inline StageObject stage_objects[STAGE_OBJECT_SLOTS];  // placed by the script, 
 inline int32_t stage_object_cursor = 0;                // slot the next spawn tries
 
 void clear_stage_objects();
+// move_box reads a mirror of the solid boxes that spawn and clear keep in step; code
+// that writes stage_objects directly (a snapshot restore, a test) calls this after.
+void refresh_stage_object_boxes();
 void spawn_stage_object(int32_t type, double x, double y);
 int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_width,
                  int32_t half_height);

@@ -2,6 +2,7 @@
 // player, effects, the head-up display and the wipe over all of it.
 #include "stage/world_draw.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "effects/effects.h"
@@ -233,8 +234,10 @@ void draw_hud() {
     set_colour(SCORE_COLOUR);
     draw_text(SCORE_X, SCORE_Y, text);
 
-    // Whole seconds, rounded up, so the last frame of a second still shows it.
-    const int32_t seconds = (time_left + FRAMES_PER_SECOND - 1) / FRAMES_PER_SECOND;
+    // Whole seconds, rounded up, so the last frame of a second still shows it; summed in
+    // 64 bits because a stage file may give a time limit near the int32 maximum.
+    const int32_t seconds =
+        static_cast<int32_t>((int64_t{time_left} + FRAMES_PER_SECOND - 1) / FRAMES_PER_SECOND);
     std::snprintf(text, sizeof text, "%02d", seconds);
     set_colour(TIME_COLOUR);
     draw_text(TIME_X, TIME_Y, text);

@@ -56,6 +56,7 @@ void reset_game_state(unsigned seed) {
     script_cursor = 0;
     for (StageObject& object : stage_objects) object = StageObject{};
     stage_object_cursor = 0;
+    refresh_stage_object_boxes();
     for (Formation& formation : formations) formation = Formation{};
     formation_cursor = 0;
     active_formation_count = 0;

@@ -39,8 +39,13 @@ read -r x y width height <<<"$(vk_window_geometry "$VK_WINDOW")"
 # whole window, so its quad was drawn in the winding the culling keeps.
 vk_wait_game_pixel 40 40 "$BLACK" 5 || vk_fail "the logo scene did not start black"
 vk_wait_game_pixel 40 40 "$WHITE" 5 || vk_fail "the logo scene did not fade to white"
+# Judge the other points on the very screenshot that showed white: on a loaded machine a
+# fresh screenshot per point can take long enough for the logo scene to have moved on.
+white_shot="$VK_SCRATCH/white.png"
+cp "$VK_SCRATCH/latest.png" "$white_shot"
 for point in "${SAMPLES[@]}"; do
-  seen=$(vk_game_pixel $point)
+  read -r px py <<<"$point"
+  seen=$(vk_pixel "$white_shot" $((x + px)) $((y + py)))
   vk_colour_near "$seen" "$WHITE" || vk_fail "pixel ($point) is ($seen) on the white logo screen"
 done
 vk_log "logo screen went from black to white"

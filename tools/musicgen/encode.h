@@ -1,5 +1,5 @@
 // Writing and reading the rendered PCM: OGG Vorbis for the game, WAV for listening
-// and inspection, and decoding an OGG back for the checks.
+// and measuring, and decoding an OGG back for the checks.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -16,6 +16,8 @@ namespace {
 
 using namespace vorlank::music;
 
+constexpr double MAX_PIECE_SECONDS = 600;  // a loop longer than this is a mistake in the source
+
 int usage() {
     std::fprintf(stderr,
                  "usage: vorlank-music <piece.txt> <out.ogg> [--wav <out.wav>] [--report]\n"
@@ -56,6 +58,12 @@ int main(int argc, char** argv) {
     std::string error;
     if (!read_score(source, score, error)) {
         std::fprintf(stderr, "vorlank-music: %s\n", error.c_str());
+        return 1;
+    }
+    const double seconds = score.beats * 60.0 / score.tempo;
+    if (seconds > MAX_PIECE_SECONDS) {
+        std::fprintf(stderr, "vorlank-music: %s: the piece lasts %.0f s, more than %.0f\n", source.c_str(), seconds,
+                     MAX_PIECE_SECONDS);
         return 1;
     }
     const Pcm pcm = render_piece(score);

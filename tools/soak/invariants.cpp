@@ -3,6 +3,7 @@
 #include "invariants.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -69,13 +70,14 @@ std::string check_cursors() {
     return {};
 }
 
-std::string check_slots() {
+std::string check_slots(bool any_stage) {
     for (const Enemy& enemy : enemies) {
         if (enemy.type < 0 || enemy.type > ENEMY_TYPES) return broken("enemy type outside 0..10", enemy.type);
         if (enemy.type > 0 && !finite(enemy.x, enemy.y)) return broken("enemy position not finite", enemy.type);
     }
     for (const Formation& formation : formations) {
-        if (formation.type < 0 || formation.type >= FORMATION_TABLES) return broken("formation type outside 0..7", formation.type);
+        const int32_t type_max = any_stage ? INT8_MAX : FORMATION_TABLES - 1;
+        if (formation.type < 0 || formation.type > type_max) return broken("formation type out of range", formation.type);
         if (formation.type > 0 && (formation.cursor < 0 || formation.cursor > FORMATION_ENTRIES))
             return broken("formation entry cursor outside its table", formation.cursor);
     }
@@ -146,12 +148,10 @@ void take_before(Before& before, bool in_run) {
     before.score = in_run ? score : -1;
 }
 
-std::string check_invariants(const Before& before, bool entered_stage) {
-    for (auto check : {check_cursors, check_slots}) {
-        std::string problem = check();
-        if (!problem.empty()) return problem;
-    }
-    std::string problem = check_run(before);
+std::string check_invariants(const Before& before, bool entered_stage, bool any_stage) {
+    std::string problem = check_cursors();
+    if (problem.empty()) problem = check_slots(any_stage);
+    if (problem.empty()) problem = check_run(before);
     if (!problem.empty()) return problem;
     return check_counts(before, entered_stage);
 }

@@ -21,6 +21,8 @@ void take_before(Before& before, bool in_run);
 
 // Empty when every invariant holds, else a description of the first broken one.
 // entered_stage: this frame started a stage, so the world was updated from empty tables.
-std::string check_invariants(const Before& before, bool entered_stage);
+// any_stage: the stage file may hold anything the loader accepts (formation types up to
+// 127, which stay inert), not only the game's own stages (types 1 to 7).
+std::string check_invariants(const Before& before, bool entered_stage, bool any_stage = false);
 
 }  // namespace vorlank::soak

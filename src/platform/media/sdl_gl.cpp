@@ -1,8 +1,16 @@
 // The game's media backend: SDL 1.2 for the window, events, input and time,
 // SDL_mixer 1.2 for sound and music, OpenGL 1.1 immediate mode for drawing.
+//
+// The drawing code sets the texture, the texture matrix and the colour before every
+// group and often before every sprite, mostly to what is already set. The GL state is
+// therefore shadowed here and only real changes reach GL, and consecutive quads share
+// one glBegin/glEnd: GL draws each group of four vertices as its own quad, culled on
+// its own, so the picture is the same.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#include <cstring>
 
 #include "platform/media/media.h"
 
@@ -15,6 +23,49 @@ constexpr int VIDEO_BPP = 32;
 constexpr int FIRST_FREE_CHANNEL = -1;
 constexpr int PLAY_ONCE = 0;
 constexpr int NO_TIME_LIMIT = -1;
+
+// What GL was last told, starting from the defaults of a new context.
+struct GlShadow {
+    bool in_quads = false;  // between glBegin(GL_QUADS) and glEnd
+    bool texturing = false;
+    GLuint texture = 0;
+    GLubyte color[4] = {255, 255, 255, 255};
+    GLenum matrix_mode = GL_MODELVIEW;
+    bool texture_matrix_set = false;
+    double texture_ortho[6] = {};
+};
+
+GlShadow gl;
+
+// A new video mode is a new context, with GL's defaults.
+void forget_gl_state() { gl = GlShadow{}; }
+
+// Everything but colours and vertices must be set outside glBegin/glEnd.
+void end_quads() {
+    if (!gl.in_quads) return;
+    glEnd();
+    gl.in_quads = false;
+}
+
+void select_matrix(GLenum mode) {
+    if (gl.matrix_mode == mode) return;
+    glMatrixMode(mode);
+    gl.matrix_mode = mode;
+}
+
+void enable_texturing_now() {
+    if (gl.texturing) return;
+    end_quads();
+    glEnable(GL_TEXTURE_2D);
+    gl.texturing = true;
+}
+
+void bind_now(GLuint name) {
+    if (gl.texture == name) return;
+    end_quads();
+    glBindTexture(GL_TEXTURE_2D, name);
+    gl.texture = name;
+}
 
 }  // namespace
 
@@ -42,51 +93,72 @@ bool set_video_mode(int width, int height, bool fullscreen) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_OPENGL | SDL_ANYFORMAT;
     if (fullscreen) flags |= SDL_FULLSCREEN;
-    return SDL_SetVideoMode(width, height, VIDEO_BPP, flags) != nullptr;
+    const bool opened = SDL_SetVideoMode(width, height, VIDEO_BPP, flags) != nullptr;
+    forget_gl_state();
+    return opened;
 }
 
 void show_cursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 // ---- GL state ----
 void projection_ortho(double l, double r, double b, double t, double n, double f) {
-    glMatrixMode(GL_PROJECTION);
+    end_quads();
+    select_matrix(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(l, r, b, t, n, f);
 }
 
+// Every bind of a slot sets its texel scale again; the same scale twice is one.
 void texture_ortho(double l, double r, double b, double t, double n, double f) {
-    glMatrixMode(GL_TEXTURE);
+    const double ortho[6] = {l, r, b, t, n, f};
+    const bool same = gl.texture_matrix_set && std::memcmp(ortho, gl.texture_ortho, sizeof ortho) == 0;
+    if (same && gl.matrix_mode == GL_TEXTURE) return;
+    end_quads();
+    select_matrix(GL_TEXTURE);
+    if (same) return;
     glLoadIdentity();
     glOrtho(l, r, b, t, n, f);
+    std::memcpy(gl.texture_ortho, ortho, sizeof ortho);
+    gl.texture_matrix_set = true;
 }
 
 void cull_front_faces() {
+    end_quads();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
 }
 
 void enable_alpha_blend() {
+    end_quads();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void set_texturing(bool on) {
     if (on) {
-        glEnable(GL_TEXTURE_2D);
-    } else {
+        enable_texturing_now();
+    } else if (gl.texturing) {
+        end_quads();
         glDisable(GL_TEXTURE_2D);
+        gl.texturing = false;
     }
 }
 
-void set_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { glColor4ub(r, g, b, a); }
+// The one state that may change between glBegin and glEnd.
+void set_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const GLubyte color[4] = {r, g, b, a};
+    if (std::memcmp(color, gl.color, sizeof color) == 0) return;
+    glColor4ub(r, g, b, a);
+    std::memcpy(gl.color, color, sizeof color);
+}
 
-void bind_texture(uint32_t gl_name) { glBindTexture(GL_TEXTURE_2D, gl_name); }
+void bind_texture(uint32_t gl_name) { bind_now(gl_name); }
 
 uint32_t upload_texture(const uint8_t* rgba, int width, int height) {
-    glEnable(GL_TEXTURE_2D);
+    enable_texturing_now();
     GLuint name = 0;
     glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    bind_now(name);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -94,17 +166,25 @@ uint32_t upload_texture(const uint8_t* rgba, int width, int height) {
 }
 
 void emit_quad(const Vertex corners[4]) {
-    glBegin(GL_QUADS);
+    if (!gl.in_quads) {
+        glBegin(GL_QUADS);
+        gl.in_quads = true;
+    }
     for (int i = 0; i < 4; ++i) {
         glTexCoord2d(corners[i].u, corners[i].v);
         glVertex2d(corners[i].x, corners[i].y);
     }
-    glEnd();
 }
 
-void clear() { glClear(GL_COLOR_BUFFER_BIT); }
+void clear() {
+    end_quads();
+    glClear(GL_COLOR_BUFFER_BIT);
+}
 
-void swap() { SDL_GL_SwapBuffers(); }
+void swap() {
+    end_quads();
+    SDL_GL_SwapBuffers();
+}
 
 // ---- audio ----
 bool open_audio(int frequency, int channels, int chunk_frames) {

@@ -1,0 +1,78 @@
+/* Preloaded into the real game by run_all.sh to watch it from outside:
+ *   - the time from exec to the first presented frame, given the launch time in
+ *     VORLANK_PROBE_T0 (seconds since the epoch, as bash's $EPOCHREALTIME);
+ *   - the start of every main-loop pass: the first event poll after the pacing's
+ *     sleeps, which is where pace_frame has returned;
+ *   - every present (SDL_GL_SwapBuffers).
+ * Lines go to the file VORLANK_PROBE_OUT as they happen, so killing the game loses
+ * nothing. With VORLANK_PROBE_EXIT_AFTER_FIRST_FRAME set, the process ends right after
+ * its first present. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static int probe_fd = -1;
+static double launch_time = 0.0;
+static int exit_after_first_frame = 0;
+static int presents = 0;
+static int slept_since_poll = 0;
+static pthread_t main_thread;
+
+static void (*real_swap)(void);
+static void (*real_delay)(uint32_t);
+static int (*real_poll)(void*);
+
+static double now_seconds(clockid_t clock) {
+    struct timespec t;
+    clock_gettime(clock, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+static void note(const char* what, double value) {
+    if (probe_fd < 0) return;
+    char line[64];
+    int length = snprintf(line, sizeof line, "%s %.6f\n", what, value);
+    if (length > 0 && write(probe_fd, line, (size_t)length) < 0) probe_fd = -1;
+}
+
+__attribute__((constructor)) static void probe_start(void) {
+    const char* out = getenv("VORLANK_PROBE_OUT");
+    const char* t0 = getenv("VORLANK_PROBE_T0");
+    if (out != NULL) probe_fd = open(out, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    if (t0 != NULL) launch_time = strtod(t0, NULL);
+    exit_after_first_frame = getenv("VORLANK_PROBE_EXIT_AFTER_FIRST_FRAME") != NULL;
+    main_thread = pthread_self();
+    real_swap = (void (*)(void))dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers");
+    real_delay = (void (*)(uint32_t))dlsym(RTLD_NEXT, "SDL_Delay");
+    real_poll = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_PollEvent");
+}
+
+void SDL_GL_SwapBuffers(void) {
+    real_swap();
+    if (!pthread_equal(pthread_self(), main_thread)) return;
+    if (presents++ == 0 && launch_time > 0) {
+        note("first_present_after_exec_ms", (now_seconds(CLOCK_REALTIME) - launch_time) * 1e3);
+        if (exit_after_first_frame) _exit(0);
+    }
+    note("present", now_seconds(CLOCK_MONOTONIC));
+}
+
+void SDL_Delay(uint32_t ms) {
+    real_delay(ms);
+    if (pthread_equal(pthread_self(), main_thread)) slept_since_poll = 1;
+}
+
+int SDL_PollEvent(void* event) {
+    if (slept_since_poll && pthread_equal(pthread_self(), main_thread)) {
+        slept_since_poll = 0;
+        note("frame_start", now_seconds(CLOCK_MONOTONIC));
+    }
+    return real_poll(event);
+}

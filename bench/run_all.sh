@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Every figure of the frame budget, each printed next to its target:
+#   the world update and the frame building (Google Benchmark, headless backend),
+#   drawn frames through OpenGL on Mesa's llvmpipe under a private Xvfb,
+#   the headless runner replaying the EASY run, its peak memory,
+#   start-up to the first presented frame, and the title screen's CPU use and pacing.
+# The real-window figures come from outside the game: bench/frame_probe.c is preloaded
+# into it and notes every frame start and present.
+#
+#   bash bench/run_all.sh [BUILD_DIR]       (default: build; built first if needed)
+#
+# VORLANK_BENCH_TITLE_SECONDS shortens the 60 s title measurement for a quick look.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$root/build}")
+title_seconds=${VORLANK_BENCH_TITLE_SECONDS:-60}
+startup_runs=10
+runner_runs=5
+
+echo "== building the benchmarks in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target benchmarks >/dev/null
+cd "$build"
+results="$build/bench-results"
+mkdir -p "$results"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorlank-bench.XXXXXX")
+xvfb_pid=
+game_pid=
+cleanup() {
+  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; wait "$game_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+summary=()
+# figure, value, target text, met (1/0/-)
+add_line() {
+  local verdict=measured
+  [ "$4" = 1 ] && verdict=met
+  [ "$4" = 0 ] && verdict=MISSED
+  summary+=("$(printf '%-46s %20s %14s  %s' "$1" "$2" "$3" "$verdict")")
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+at_most() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? 1 : 0 }'; }
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a >= b) ? 1 : 0 }'; }
+now() { echo "$EPOCHREALTIME"; }
+
+budget_lines() { sed -n '/^figure (median)/,$p' "$1" | tail -n +2; }
+
+echo "== world update and frame building (headless)"
+./bench/vorlank_bench_world --benchmark_color=false >"$results/world.txt" 2>&1 || true
+budget_lines "$results/world.txt"
+while IFS= read -r line; do summary+=("$line"); done < <(budget_lines "$results/world.txt")
+
+echo "== the headless runner replays the EASY run (assets/replays/stg_00..02)"
+frames=0
+for stage in 00 01 02; do
+  played=$(./tools/runner/vorlank-run "$root/assets/replays/stg_$stage.script" | awk '$1 == "frames" { print $2 }')
+  frames=$((frames + played))
+done
+walls=()
+for _ in $(seq "$runner_runs"); do
+  start=$(now)
+  for stage in 00 01 02; do ./tools/runner/vorlank-run "$root/assets/replays/stg_$stage.script" >/dev/null; done
+  walls+=("$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')")
+done
+wall=$(printf '%s\n' "${walls[@]}" | median)
+speed=$(awk -v f="$frames" -v w="$wall" 'BEGIN { printf "%.0f", f / 60 / w }')
+echo "$frames frames ($(awk -v f="$frames" 'BEGIN { printf "%.1f", f / 60 }') s of play) in $wall s (median of $runner_runs): ${speed}x real time"
+add_line "runner, whole EASY run, drawing included" "${speed}x real time" ">= 500x" "$(at_least "$speed" 500)"
+
+rss=0
+if [ -x /usr/bin/time ]; then
+  for stage in 00 01 02; do
+    kb=$(/usr/bin/time -f '%M' ./tools/runner/vorlank-run "$root/assets/replays/stg_$stage.script" 2>&1 >/dev/null | tail -n 1)
+    [ "$kb" -gt "$rss" ] && rss=$kb
+  done
+  echo "peak resident memory of the runner: $rss KB"
+  add_line "runner, peak resident memory" "$(awk -v k="$rss" 'BEGIN { printf "%.1f MB", k / 1024 }')" "<= 16 MB" "$(at_most "$rss" 16384)"
+else
+  add_line "runner, peak resident memory" "no /usr/bin/time" "<= 16 MB" -
+fi
+
+echo "== a private Xvfb for the real window"
+: >"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do grep -q '[0-9]' "$scratch/display" && break; sleep 0.05; done
+export DISPLAY=":$(tr -dc '0-9' <"$scratch/display")"
+export SDL_AUDIODRIVER=dummy  # no sound card here; the mixer still loads every sound
+echo "Xvfb on $DISPLAY"
+
+echo "== drawn frames through OpenGL"
+./bench/vorlank_bench_gl --benchmark_color=false >"$results/gl.txt" 2>&1 || true
+budget_lines "$results/gl.txt"
+while IFS= read -r line; do summary+=("$line"); done < <(budget_lines "$results/gl.txt")
+
+# The game in a scratch directory with the data, the question answered at once (no
+# terminal, no dialog program on PATH), the probe preloaded.
+game_dir="$scratch/game"
+mkdir -p "$game_dir"
+ln -s "$build/data" "$game_dir/data"
+probe="$build/bench/vorlank_frame_probe.so"
+
+echo "== start-up: exec to the first presented frame ($startup_runs runs)"
+startups=()
+for run in $(seq "$startup_runs"); do
+  out="$scratch/startup$run.txt"
+  (cd "$game_dir" && PATH=/nonexistent LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$out" \
+     VORLANK_PROBE_EXIT_AFTER_FIRST_FRAME=1 VORLANK_PROBE_T0=$EPOCHREALTIME \
+     exec "$build/vorlank" </dev/null >/dev/null 2>&1) || true
+  startups+=("$(awk '$1 == "first_present_after_exec_ms" { print $2 }' "$out")")
+done
+echo "runs (ms): ${startups[*]}"
+startup=$(printf '%s\n' "${startups[@]}" | median)
+add_line "start-up to the first presented frame" "$(printf '%.1f ms' "$startup")" "<= 250 ms" "$(at_most "$startup" 250)"
+
+echo "== title screen: CPU use and frame starts over $title_seconds s"
+out="$scratch/title.txt"
+(cd "$game_dir" && PATH=/nonexistent LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$out" \
+   exec "$build/vorlank" </dev/null >/dev/null 2>&1) &
+game_pid=$!
+sleep 5  # the logo scene takes about two seconds
+ticks_per_second=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+first_line=$(wc -l <"$out")
+cpu_start=$(cpu_ticks)
+start=$(now)
+sleep "$title_seconds"
+cpu_end=$(cpu_ticks)
+elapsed=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
+last_line=$(wc -l <"$out")
+kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
+game_pid=
+cpu=$(awk -v t=$((cpu_end - cpu_start)) -v hz="$ticks_per_second" -v s="$elapsed" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
+echo "CPU: $((cpu_end - cpu_start)) ticks of 1/$ticks_per_second s in $elapsed s"
+add_line "title screen, CPU use of one core" "$cpu %" "<= 3 %" "$(at_most "$cpu" 3)"
+
+# The frame lengths run 17, 17, 16 ms; the phase is not visible from outside, so the
+# alignment with the most matches is taken.
+rhythm=$(sed -n "$((first_line + 1)),${last_line}p" "$out" | awk '
+  $1 == "frame_start" { t[n++] = $2 * 1000 }
+  END {
+    best = 0
+    for (phase = 0; phase < 3; ++phase) {
+      ok = 0
+      for (i = 1; i < n; ++i) {
+        want = ((i + phase) % 3 == 0) ? 16 : 17
+        d = t[i] - t[i - 1] - want
+        if (d >= -1 && d <= 1) ++ok
+      }
+      if (ok > best) best = ok
+    }
+    printf "%d %d %.2f\n", n - 1, best, n > 1 ? 100 * best / (n - 1) : 0
+  }')
+read -r intervals kept kept_percent <<<"$rhythm"
+echo "frame starts: $kept of $intervals intervals within 1 ms of the 17, 17, 16 ms rhythm"
+add_line "title screen, frame starts on the 17/17/16 rhythm" "$kept_percent % of frames" ">= 99 % (1 ms)" "$(at_least "$kept_percent" 99)"
+
+echo
+echo "== summary ($(nproc) cores: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo))"
+printf '%-46s %20s %14s\n' "figure" "measured" "target"
+printf '%s\n' "${summary[@]}"
+echo "full outputs: $results"

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The real game under Xvfb with no data at all, or with every data file damaged (cut to
+# half its length or replaced by random bytes, in turn): it starts, goes through the logo
+# and the title into a run, plays on for a while, ends with status 1 on Escape and leaves
+# a whole save file behind.
+#   damaged_data_test.sh GAME_BINARY no-data
+#   damaged_data_test.sh GAME_BINARY damaged DATA_DIR
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+
+binary=$1
+mode=$2
+data=${3:-}
+
+SAVE_SIZE=1072
+LOGO_SECONDS=4     # the logo scene runs about 140 frames before the title opens
+PLAY_SECONDS=25    # with the logo and title, some two thousand frames in all
+
+vk_setup
+case "$mode" in
+  no-data) game_data= ;;
+  damaged)
+    [ -d "$data" ] || vk_fail "no data directory at '$data'"
+    game_data="$VK_SCRATCH/damaged-data"
+    mkdir -p "$game_data"
+    n=0
+    for file in "$data"/*; do
+      [ -f "$file" ] || continue
+      size=$(stat -c %s "$file")
+      name=$(basename "$file")
+      if [ $((n % 2)) -eq 0 ]; then
+        head -c $((size / 2)) "$file" >"$game_data/$name"
+      else
+        head -c "$size" /dev/urandom >"$game_data/$name"
+      fi
+      n=$((n + 1))
+    done
+    [ "$n" -gt 0 ] || vk_fail "no data files in $data"
+    vk_log "damaged $n data files (even ones cut in half, odd ones random)"
+    ;;
+  *) vk_fail "mode is no-data or damaged, not $mode" ;;
+esac
+
+# Random bytes differ from run to run: keep the ones that broke the game.
+keep_damaged_data() {
+  [ -n "$game_data" ] || return 0
+  local kept="${TMPDIR:-/tmp}/vorlank-damaged-data-failure"
+  rm -rf "$kept" && cp -r "$game_data" "$kept" && echo "damaged data kept in $kept" >&2
+}
+
+alive_or_fail() {
+  kill -0 "$VK_GAME_PID" 2>/dev/null && return 0
+  keep_damaged_data
+  wait "$VK_GAME_PID"
+  vk_fail "the game ended by itself with status $? $1"
+}
+
+vk_start_xvfb
+vk_start_game "$binary" "$game_data"
+vk_answer_question no
+vk_wait_game_window
+
+sleep "$LOGO_SECONDS"
+alive_or_fail "during the logo"
+vk_press_keys z   # the menu
+sleep 1
+vk_press_keys z   # EASY
+sleep 1
+alive_or_fail "on the title"
+
+# Fly right and slash; Z now and then to jump and flap.
+vk_key_down Right
+end=$(vk_deadline "$PLAY_SECONDS")
+while vk_before "$end"; do
+  xdotool key --delay 60 x z
+  alive_or_fail "in the run"
+done
+vk_key_up Right
+
+vk_press_keys Escape
+vk_wait_exit 10
+if [ "$VK_GAME_STATUS" -ne 1 ]; then
+  keep_damaged_data
+  vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
+fi
+[ -f "$VK_GAME_DIR/save" ] || vk_fail "no save file was written"
+size=$(stat -c %s "$VK_GAME_DIR/save")
+[ "$size" -eq "$SAVE_SIZE" ] || vk_fail "save file has $size bytes, not $SAVE_SIZE"
+vk_log "PASS ($mode)"

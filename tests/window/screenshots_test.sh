@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# The README's pictures, taken from the real game under Xvfb: the title, the open menu
+# and the first EASY stage with the real data, then the results page after a run through
+# three tiny stages that clear on their own (tests/window/fixtures/quick_clear.stage).
+# Each picture is checked against the palette sheets it is drawn from before it is kept:
+# the title lettering and the prompt, the menu labels with HARD still locked, the HUD's
+# hearts, gauge, score and difficulty, and the results table with the new best score.
+#   screenshots_test.sh GAME_BINARY DATA_DIR IMAGE_TOOL STAGE_COMPILER
+# The 640x480 pictures land in the scratch directory's screenshots/ (VK_KEEP_SCRATCH=1
+# keeps it); with VORLANK_SCREENSHOT_DIR set they are also copied there after a pass.
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+
+# Absolute paths: the game runs in its own directory and the fixture data links back.
+binary=$(readlink -f "$1")
+data=$(readlink -f "$2")
+image_tool=$(readlink -f "$3")
+stage_compiler=$(readlink -f "$4")
+fixture="$here/fixtures/quick_clear.stage"
+
+SKY="159 207 255"
+WHITE="255 255 255"
+TABLE_BLUE="0 0 191"
+HIGHLIGHT_BLUE="0 95 191"
+TIME_ORANGE="255 191 127"
+DIFFICULTY_ORANGE="255 95 0"
+# Share of a sprite's opaque texels that must show on screen in their own colour; the
+# rest may be covered by things drawn later (the frame, the wipe's last band).
+MIN_MATCH_PERCENT=90
+WINDOW_SIZE="640x480"
+
+[ -d "$data" ] || vk_fail "no data directory at '$data'"
+[ -x "$image_tool" ] || vk_fail "no image tool at '$image_tool'"
+[ -x "$stage_compiler" ] || vk_fail "no stage compiler at '$stage_compiler'"
+[ -f "$fixture" ] || vk_fail "no fixture stage at '$fixture'"
+
+vk_setup
+shots="$VK_SCRATCH/screenshots"
+mkdir -p "$shots" "$VK_SCRATCH/sheets" "$VK_SCRATCH/logical"
+
+# The sheet as RGBA PNG, keyed pixels transparent.
+sheet_png() {
+  local png="$VK_SCRATCH/sheets/$1.png"
+  [ -f "$png" ] || "$image_tool" topng "$data/$1" "$png" --key >/dev/null || vk_fail "could not convert $data/$1"
+  echo "$png"
+}
+
+# Saves the game window as screenshots/NAME.png (640x480) and a copy sampled down to the
+# 320x240 logical screen, which the checks below read.
+take_picture() {
+  local name=$1 wx wy ww wh
+  read -r wx wy ww wh <<<"$(vk_window_geometry "$VK_WINDOW")"
+  [ "${ww}x${wh}" = "$WINDOW_SIZE" ] || vk_fail "the game window is ${ww}x${wh}, not $WINDOW_SIZE"
+  vk_screenshot "$VK_SCRATCH/root.png"
+  convert "$VK_SCRATCH/root.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$shots/$name.png" ||
+    vk_fail "could not crop the $name picture"
+  convert "$shots/$name.png" -sample 320x240! "$VK_SCRATCH/logical/$name.png"
+  vk_log "picture $name taken"
+}
+
+# "matched opaque stray" for rectangle U V W H of a sheet shown at logical X Y of a
+# picture, drawn in colour TINT: matched counts the opaque texels that show in their
+# colour tinted, stray the transparent ones where the picture shows the tinted full-bright
+# colour anyway (a glyph's fill where the expected glyph has none).
+sprite_score() {
+  local picture=$1 sheet=$2 u=$3 v=$4 w=$5 h=$6 x=$7 y=$8 tint=${9:-$WHITE}
+  local tr tg tb
+  read -r tr tg tb <<<"$tint"
+  paste -d ' ' \
+    <(convert "$(sheet_png "$sheet")" -crop "${w}x${h}+${u}+${v}" +repage -depth 8 rgba:- | od -An -v -tu1 -w4) \
+    <(convert "$picture" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 rgb:- | od -An -v -tu1 -w3) |
+    awk -v tol="$VK_TOLERANCE" -v tr="$tr" -v tg="$tg" -v tb="$tb" '
+      function near(a, b) { return (a - b <= tol && b - a <= tol) }
+      $4 == 255 {
+        opaque++
+        if (near(int($1 * tr / 255 + 0.5), $5) && near(int($2 * tg / 255 + 0.5), $6) &&
+            near(int($3 * tb / 255 + 0.5), $7)) matched++
+      }
+      $4 == 0 && near(tr, $5) && near(tg, $6) && near(tb, $7) { stray++ }
+      END { printf "%d %d %d\n", matched, opaque, stray }'
+}
+
+score_passes() {
+  local matched=$1 opaque=$2
+  [ "$opaque" -gt 0 ] && [ $((100 * matched)) -ge $((MIN_MATCH_PERCENT * opaque)) ]
+}
+
+# Fails unless the sprite shows: expect_sprite WHAT PICTURE SHEET U V W H X Y [TINT]
+expect_sprite() {
+  local what=$1 matched opaque
+  shift
+  read -r matched opaque _ <<<"$(sprite_score "$@")"
+  score_passes "$matched" "$opaque" || vk_fail "$what: $matched of $opaque texels of $2 show at ($7, $8)"
+}
+
+# Fails if the sprite shows: the place is expected to hold something else.
+expect_no_sprite() {
+  local what=$1 matched opaque
+  shift
+  read -r matched opaque _ <<<"$(sprite_score "$@")"
+  [ "$opaque" -gt 0 ] || vk_fail "$what: the sprite has no opaque texel to look for"
+  score_passes "$matched" "$opaque" && vk_fail "$what: $matched of $opaque texels of $2 show at ($7, $8)"
+  return 0
+}
+
+# Fails unless TEXT is drawn at logical X Y in COLOUR. Text is drawn over everything
+# else, so each glyph of img_font0 (16x24 cells from the space, 8 to a row) must show
+# whole, with none of the fill colour beside it: one wrong digit fails.
+expect_text() {
+  local picture=$1 x=$2 y=$3 colour=$4 text=$5 i code k matched opaque stray
+  for ((i = 0; i < ${#text}; i++)); do
+    printf -v code '%d' "'${text:i:1}"
+    k=$((code - 32))
+    read -r matched opaque stray <<<"$(sprite_score "$picture" img_font0 $((16 * (k % 8))) $((24 * (k / 8))) 16 24 \
+      $((x + 16 * i)) "$y" "$colour")"
+    [ "$matched" -eq "$opaque" ] && [ "$stray" -eq 0 ] ||
+      vk_fail "\"$text\" in ($colour) at ($x, $y): character $((i + 1)) shows $matched of $opaque texels and $stray stray pixels"
+  done
+}
+
+# Logical pixels of a rectangle W H X Y of a picture near COLOUR.
+colour_count() {
+  local picture=$1 colour=$2 w=$3 h=$4 x=$5 y=$6 r g b
+  read -r r g b <<<"$colour"
+  convert "$picture" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 rgb:- | od -An -v -tu1 -w3 |
+    awk -v tol="$VK_TOLERANCE" -v r="$r" -v g="$g" -v b="$b" '
+      function near(a, c) { return (a - c <= tol && c - a <= tol) }
+      near($1, r) && near($2, g) && near($3, b) { n++ }
+      END { print n + 0 }'
+}
+
+logical_pixel() { vk_pixel "$VK_SCRATCH/logical/$1.png" "$2" "$3"; }
+
+# One key held over several frames, so the once-a-frame sampling sees it.
+press() {
+  vk_key_down "$1"
+  sleep 0.12
+  vk_key_up "$1"
+  sleep 0.12
+}
+
+# The game in a fresh working directory (no save: the defaults) with the data given.
+start_session() {
+  rm -f "$VK_SCRATCH/game/data" "$VK_SCRATCH/game/save"
+  vk_start_game "$binary" "$1"
+  vk_answer_question no
+  vk_wait_game_window
+  vk_wait_game_pixel 320 60 "$SKY" 15 || vk_fail "the title's sky did not appear"
+  sleep 1  # the title's opening wipe takes 20 frames
+}
+
+end_session() {
+  vk_press_keys Escape
+  vk_wait_exit 10
+  [ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
+}
+
+vk_start_xvfb
+
+# ---- Title, menu and stage from the real data ----
+start_session "$data"
+
+take_picture title
+title="$VK_SCRATCH/logical/title.png"
+seen=$(logical_pixel title 160 30)
+vk_colour_near "$seen" "$SKY" || vk_fail "title: ($seen) where the sky should be"
+# The lettering at (60, 90) and the prompt at (80, 190); their outer columns and the
+# prompt's last rows lie under the frame, which is drawn last.
+expect_sprite "title lettering" "$title" img_title 24 0 152 60 84 90
+expect_sprite "title prompt" "$title" img_select 80 0 160 24 80 190
+
+press z  # the menu rises 16 units a frame to its full 60
+sleep 0.5
+take_picture menu
+menu="$VK_SCRATCH/logical/menu.png"
+# Panel top 90: the labels at x 128 from y 106 in rows of 28, the cursor on EASY.
+expect_sprite "menu EASY label" "$menu" img_select 80 104 64 24 128 106
+expect_sprite "menu NORMAL label" "$menu" img_select 80 128 64 24 128 134
+expect_sprite "menu ranking label" "$menu" img_select 80 176 64 24 128 190
+expect_sprite "menu cursor on EASY" "$menu" img_select 80 200 16 16 96 110
+# Without a save HARD is locked: its row shows the panel tile (tiles from x 80, y 154).
+expect_no_sprite "menu HARD label while locked" "$menu" img_select 80 152 64 24 128 162
+expect_sprite "menu panel in the HARD row" "$menu" img_select 128 40 64 24 128 162
+expect_sprite "title lettering raised over the menu" "$menu" img_title 24 0 152 60 84 30
+
+press z  # EASY: the wipe closes, the first stage opens and the player flies in
+sleep 4
+take_picture stage
+stage="$VK_SCRATCH/logical/stage.png"
+expect_sprite "HUD gauge frame" "$stage" img_heart 0 16 144 16 4 4
+for i in 0 1 2; do
+  expect_sprite "HUD heart $((i + 1))" "$stage" img_heart 0 0 16 16 4 $((28 + 16 * i))
+done
+expect_no_sprite "HUD fourth heart" "$stage" img_heart 0 0 16 16 4 76
+expect_text "$stage" 256 4 "$DIFFICULTY_ORANGE" "EASY"
+expect_text "$stage" 192 216 "$TABLE_BLUE" "00000000"
+# The seconds left count down while the picture is taken; their colour must be there.
+time_pixels=$(colour_count "$stage" "$TIME_ORANGE" 48 24 0 216)
+[ "$time_pixels" -ge 20 ] || vk_fail "HUD time: only $time_pixels pixels in its colour"
+end_session
+
+# ---- Results after three stages that clear on their own ----
+fixture_data="$VK_SCRATCH/fixture-data"
+mkdir -p "$fixture_data"
+for file in "$data"/*; do ln -s "$file" "$fixture_data/"; done
+"$stage_compiler" build "$fixture" "$VK_SCRATCH/quick_clear" >"$VK_SCRATCH/stagec.log" 2>&1 ||
+  vk_fail "the fixture stage does not compile: $(cat "$VK_SCRATCH/stagec.log")"
+for n in 00 01 02; do
+  rm "$fixture_data/stg_$n"
+  cp "$VK_SCRATCH/quick_clear" "$fixture_data/stg_$n"
+done
+
+start_session "$fixture_data"
+press z
+sleep 0.3
+press z  # EASY
+# Each stage: the entry flight, the clear (+10000) and the flight out, about 3 s.
+end=$(vk_deadline 40)
+until take_picture results >/dev/null && score_passes $(sprite_score "$VK_SCRATCH/logical/results.png" img_select 160 104 80 80 0 0); do
+  vk_before "$end" || vk_fail "the results page did not appear"
+  sleep 0.3
+done
+sleep 0.6  # the page slides in over 20 frames and the flash fades over 16
+take_picture results
+results="$VK_SCRATCH/logical/results.png"
+expect_sprite "results page tile" "$results" img_select 160 104 80 80 0 0
+expect_text "$results" 8 84 "$WHITE" "EASY"
+# 30000 from three clears takes the first row over the defaults 3000, 2000, 1000.
+expect_text "$results" 128 84 "$HIGHLIGHT_BLUE" "1 00030000"
+expect_text "$results" 136 108 "$TABLE_BLUE" "2 00003000"
+expect_text "$results" 144 132 "$TABLE_BLUE" "3 00002000"
+expect_text "$results" 8 180 "$HIGHLIGHT_BLUE" "SCORE"
+expect_text "$results" 184 180 "$HIGHLIGHT_BLUE" "00030000"
+highlighted=$(colour_count "$results" "$HIGHLIGHT_BLUE" 192 48 128 108)
+[ "$highlighted" -eq 0 ] || vk_fail "results: $highlighted highlighted pixels in the rows below the new score"
+
+# Z leaves through the logo, which writes the save: EASY cleared, 30000 at the top.
+press z
+vk_wait_game_pixel 320 60 "$SKY" 10 || vk_fail "the results did not lead back to the title"
+save="$VK_SCRATCH/game/save"
+[ -f "$save" ] || vk_fail "no save file after the results"
+read -r -a saved <<<"$(od -An -v -t d4 -j 1024 -N 24 "$save" | tr '\n' ' ')"
+[ "${saved[*]}" = "1 0 0 30000 3000 2000" ] ||
+  vk_fail "the save holds cleared ${saved[*]:0:3} and EASY scores ${saved[*]:3:3}, not 1 0 0 and 30000 3000 2000"
+end_session
+
+for name in title menu stage results; do
+  size=$(identify -format '%wx%h' "$shots/$name.png")
+  [ "$size" = "$WINDOW_SIZE" ] || vk_fail "$name.png is $size, not $WINDOW_SIZE"
+done
+if [ -n "${VORLANK_SCREENSHOT_DIR:-}" ]; then
+  mkdir -p "$VORLANK_SCREENSHOT_DIR"
+  cp "$shots"/{title,menu,stage,results}.png "$VORLANK_SCREENSHOT_DIR/"
+  vk_log "pictures copied to $VORLANK_SCREENSHOT_DIR"
+fi
+vk_log "PASS"
+[ -z "${VK_KEEP_SCRATCH:-}" ] || vk_log "pictures kept in $shots"
