@@ -153,7 +153,7 @@ rhythm=$(sed -n "$((first_line + 1)),${last_line}p" "$out" | awk '
       }
       if (ok > best) best = ok
     }
-    printf "%d %d %.2f\n", n - 1, best, n > 1 ? 100 * best / (n - 1) : 0
+    printf "%d %d %.2f\n", n - 1, best, (n > 1) ? 100 * best / (n - 1) : 0
   }')
 read -r intervals kept kept_percent <<<"$rhythm"
 echo "frame starts: $kept of $intervals intervals within 1 ms of the 17, 17, 16 ms rhythm"

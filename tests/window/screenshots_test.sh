@@ -22,6 +22,7 @@ fixture="$here/fixtures/quick_clear.stage"
 
 SKY="159 207 255"
 WHITE="255 255 255"
+BLACK="0 0 0"
 TABLE_BLUE="0 0 191"
 HIGHLIGHT_BLUE="0 95 191"
 TIME_ORANGE="255 191 127"
@@ -115,8 +116,9 @@ expect_text() {
     k=$((code - 32))
     read -r matched opaque stray <<<"$(sprite_score "$picture" img_font0 $((16 * (k % 8))) $((24 * (k / 8))) 16 24 \
       $((x + 16 * i)) "$y" "$colour")"
-    [ "$matched" -eq "$opaque" ] && [ "$stray" -eq 0 ] ||
+    if [ "$matched" -ne "$opaque" ] || [ "$stray" -ne 0 ]; then
       vk_fail "\"$text\" in ($colour) at ($x, $y): character $((i + 1)) shows $matched of $opaque texels and $stray stray pixels"
+    fi
   done
 }
 
@@ -130,8 +132,6 @@ colour_count() {
       near($1, r) && near($2, g) && near($3, b) { n++ }
       END { print n + 0 }'
 }
-
-logical_pixel() { vk_pixel "$VK_SCRATCH/logical/$1.png" "$2" "$3"; }
 
 # One key held over several frames, so the once-a-frame sampling sees it.
 press() {
@@ -148,7 +148,6 @@ start_session() {
   vk_answer_question no
   vk_wait_game_window
   vk_wait_game_pixel 320 60 "$SKY" 15 || vk_fail "the title's sky did not appear"
-  sleep 1  # the title's opening wipe takes 20 frames
 }
 
 end_session() {
@@ -157,48 +156,96 @@ end_session() {
   [ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
 }
 
+# Takes picture NAME until CHECK passes on it, for up to SECONDS: the game may still be
+# in the middle of a wipe or a slide on a busy machine. A check fails through vk_fail,
+# which in the subshell ends only the attempt; the last attempt reports its failure.
+take_checked() {
+  local name=$1 check=$2 end
+  end=$(vk_deadline "$3")
+  while vk_before "$end"; do
+    take_picture "$name" >/dev/null
+    if ("$check" "$VK_SCRATCH/logical/$name.png") >/dev/null 2>&1; then
+      vk_log "picture $name taken and checked"
+      return 0
+    fi
+    sleep 0.3
+  done
+  take_picture "$name"
+  "$check" "$VK_SCRATCH/logical/$name.png"
+}
+
+# The screen wipe is drawn in black, which no picture of the game uses.
+check_no_wipe() {
+  local dark
+  dark=$(colour_count "$1" "$BLACK" 320 240 0 0)
+  [ "$dark" -eq 0 ] || vk_fail "$dark pixels of the screen wipe still show"
+}
+
+check_title() {
+  local seen
+  check_no_wipe "$1"
+  seen=$(vk_pixel "$1" 160 30)
+  vk_colour_near "$seen" "$SKY" || vk_fail "title: ($seen) where the sky should be"
+  # The lettering at (60, 90) and the prompt at (80, 190); their outer columns and the
+  # prompt's last rows lie under the frame, which is drawn last.
+  expect_sprite "title lettering" "$1" img_title 24 0 152 60 84 90
+  expect_sprite "title prompt" "$1" img_select 80 0 160 24 80 190
+}
+
+check_menu() {
+  check_no_wipe "$1"
+  # Panel top 90: the labels at x 128 from y 106 in rows of 28, the cursor on EASY.
+  expect_sprite "menu EASY label" "$1" img_select 80 104 64 24 128 106
+  expect_sprite "menu NORMAL label" "$1" img_select 80 128 64 24 128 134
+  expect_sprite "menu ranking label" "$1" img_select 80 176 64 24 128 190
+  expect_sprite "menu cursor on EASY" "$1" img_select 80 200 16 16 96 110
+  # Without a save HARD is locked: its row shows the panel tile (tiles from x 80, y 154).
+  expect_no_sprite "menu HARD label while locked" "$1" img_select 80 152 64 24 128 162
+  expect_sprite "menu panel in the HARD row" "$1" img_select 128 40 64 24 128 162
+  expect_sprite "title lettering raised over the menu" "$1" img_title 24 0 152 60 84 30
+}
+
+check_stage() {
+  local i time_pixels
+  check_no_wipe "$1"
+  expect_sprite "HUD gauge frame" "$1" img_heart 0 16 144 16 4 4
+  for i in 0 1 2; do
+    expect_sprite "HUD heart $((i + 1))" "$1" img_heart 0 0 16 16 4 $((28 + 16 * i))
+  done
+  expect_no_sprite "HUD fourth heart" "$1" img_heart 0 0 16 16 4 76
+  expect_text "$1" 256 4 "$DIFFICULTY_ORANGE" "EASY"
+  expect_text "$1" 192 216 "$TABLE_BLUE" "00000000"
+  # The seconds left count down while the picture is taken; their colour must be there.
+  time_pixels=$(colour_count "$1" "$TIME_ORANGE" 48 24 0 216)
+  [ "$time_pixels" -ge 20 ] || vk_fail "HUD time: only $time_pixels pixels in its colour"
+}
+
+check_results() {
+  local highlighted
+  expect_sprite "results page tile" "$1" img_select 160 104 80 80 0 0
+  expect_text "$1" 8 84 "$WHITE" "EASY"
+  # 30000 from three clears takes the first row over the defaults 3000, 2000, 1000.
+  expect_text "$1" 128 84 "$HIGHLIGHT_BLUE" "1 00030000"
+  expect_text "$1" 136 108 "$TABLE_BLUE" "2 00003000"
+  expect_text "$1" 144 132 "$TABLE_BLUE" "3 00002000"
+  expect_text "$1" 8 180 "$HIGHLIGHT_BLUE" "SCORE"
+  expect_text "$1" 184 180 "$HIGHLIGHT_BLUE" "00030000"
+  highlighted=$(colour_count "$1" "$HIGHLIGHT_BLUE" 192 48 128 108)
+  [ "$highlighted" -eq 0 ] || vk_fail "results: $highlighted highlighted pixels in the rows below the new score"
+  # The flash is over: no white left on the page.
+  [ "$(colour_count "$1" "$WHITE" 80 80 0 0)" -eq 0 ] || vk_fail "results: the white flash still shows"
+}
+
 vk_start_xvfb
 
 # ---- Title, menu and stage from the real data ----
 start_session "$data"
-
-take_picture title
-title="$VK_SCRATCH/logical/title.png"
-seen=$(logical_pixel title 160 30)
-vk_colour_near "$seen" "$SKY" || vk_fail "title: ($seen) where the sky should be"
-# The lettering at (60, 90) and the prompt at (80, 190); their outer columns and the
-# prompt's last rows lie under the frame, which is drawn last.
-expect_sprite "title lettering" "$title" img_title 24 0 152 60 84 90
-expect_sprite "title prompt" "$title" img_select 80 0 160 24 80 190
-
+take_checked title check_title 5
 press z  # the menu rises 16 units a frame to its full 60
-sleep 0.5
-take_picture menu
-menu="$VK_SCRATCH/logical/menu.png"
-# Panel top 90: the labels at x 128 from y 106 in rows of 28, the cursor on EASY.
-expect_sprite "menu EASY label" "$menu" img_select 80 104 64 24 128 106
-expect_sprite "menu NORMAL label" "$menu" img_select 80 128 64 24 128 134
-expect_sprite "menu ranking label" "$menu" img_select 80 176 64 24 128 190
-expect_sprite "menu cursor on EASY" "$menu" img_select 80 200 16 16 96 110
-# Without a save HARD is locked: its row shows the panel tile (tiles from x 80, y 154).
-expect_no_sprite "menu HARD label while locked" "$menu" img_select 80 152 64 24 128 162
-expect_sprite "menu panel in the HARD row" "$menu" img_select 128 40 64 24 128 162
-expect_sprite "title lettering raised over the menu" "$menu" img_title 24 0 152 60 84 30
-
+take_checked menu check_menu 5
 press z  # EASY: the wipe closes, the first stage opens and the player flies in
-sleep 4
-take_picture stage
-stage="$VK_SCRATCH/logical/stage.png"
-expect_sprite "HUD gauge frame" "$stage" img_heart 0 16 144 16 4 4
-for i in 0 1 2; do
-  expect_sprite "HUD heart $((i + 1))" "$stage" img_heart 0 0 16 16 4 $((28 + 16 * i))
-done
-expect_no_sprite "HUD fourth heart" "$stage" img_heart 0 0 16 16 4 76
-expect_text "$stage" 256 4 "$DIFFICULTY_ORANGE" "EASY"
-expect_text "$stage" 192 216 "$TABLE_BLUE" "00000000"
-# The seconds left count down while the picture is taken; their colour must be there.
-time_pixels=$(colour_count "$stage" "$TIME_ORANGE" 48 24 0 216)
-[ "$time_pixels" -ge 20 ] || vk_fail "HUD time: only $time_pixels pixels in its colour"
+sleep 4  # so the picture shows the player standing on the ground
+take_checked stage check_stage 5
 end_session
 
 # ---- Results after three stages that clear on their own ----
@@ -216,25 +263,8 @@ start_session "$fixture_data"
 press z
 sleep 0.3
 press z  # EASY
-# Each stage: the entry flight, the clear (+10000) and the flight out, about 3 s.
-end=$(vk_deadline 40)
-until take_picture results >/dev/null && score_passes $(sprite_score "$VK_SCRATCH/logical/results.png" img_select 160 104 80 80 0 0); do
-  vk_before "$end" || vk_fail "the results page did not appear"
-  sleep 0.3
-done
-sleep 0.6  # the page slides in over 20 frames and the flash fades over 16
-take_picture results
-results="$VK_SCRATCH/logical/results.png"
-expect_sprite "results page tile" "$results" img_select 160 104 80 80 0 0
-expect_text "$results" 8 84 "$WHITE" "EASY"
-# 30000 from three clears takes the first row over the defaults 3000, 2000, 1000.
-expect_text "$results" 128 84 "$HIGHLIGHT_BLUE" "1 00030000"
-expect_text "$results" 136 108 "$TABLE_BLUE" "2 00003000"
-expect_text "$results" 144 132 "$TABLE_BLUE" "3 00002000"
-expect_text "$results" 8 180 "$HIGHLIGHT_BLUE" "SCORE"
-expect_text "$results" 184 180 "$HIGHLIGHT_BLUE" "00030000"
-highlighted=$(colour_count "$results" "$HIGHLIGHT_BLUE" 192 48 128 108)
-[ "$highlighted" -eq 0 ] || vk_fail "results: $highlighted highlighted pixels in the rows below the new score"
+# Each stage takes about 3 s: the entry flight, the clear (+10000) and the flight out.
+take_checked results check_results 40
 
 # Z leaves through the logo, which writes the save: EASY cleared, 30000 at the top.
 press z

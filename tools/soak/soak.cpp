@@ -40,7 +40,9 @@ struct Keys {
 
 // Plays like an impatient but willing player who glances at the screen: mostly forward,
 // flapping to stay in the upper part of the view, slashing at enemies in reach, sometimes
-// diving, charging the special or backing off, and now and then mashing anything.
+// diving, charging the special or backing off, and now and then mashing anything. Every
+// other run it plays blind instead, which loses far more hearts to falls and the view's
+// edge and so reaches the deaths that an attentive player rarely sees.
 class Monkey {
   public:
     explicit Monkey(uint32_t seed) : random_(seed) {}
@@ -54,16 +56,16 @@ class Monkey {
         }
         keys.right = steer_ > 0;
         keys.left = steer_ < 0;
-        const bool low = player.y > camera.y + HOVER_BELOW_CENTRE || player.vy > FALLING_FAST;
+        const bool low = !blind_ && (player.y > camera.y + HOVER_BELOW_CENTRE || player.vy > FALLING_FAST);
         if (low ? pick(100) < 80 : frame % (14 + pick(30)) == 0) keys.jump = (frame & 1) == 0;
         if (charge_left_ > 0) {
             --charge_left_;
             keys.attack = true;
-        } else if (enemy_in_reach() ? pick(100) < 70 : pick(100) < 12) {
+        } else if (!blind_ && enemy_in_reach() ? pick(100) < 70 : pick(100) < 18) {
             keys.attack = (frame & 1) == 0;
-            if (pick(100) < 4) charge_left_ = 20 + pick(6);
+            if (pick(100) < (blind_ ? 6 : 4)) charge_left_ = 20 + pick(6);
         }
-        keys.down = !low && pick(100) < 4;
+        keys.down = !low && pick(100) < (blind_ ? 8 : 4);
         if (pick(1000) < 15) {  // mashing
             keys.left = pick(2) == 0;
             keys.right = pick(2) == 0;
@@ -74,6 +76,8 @@ class Monkey {
         }
         return keys;
     }
+
+    void set_blind(bool blind) { blind_ = blind; }
 
     // A menu press lasts one frame and is followed by a released frame.
     bool press(int frame) { return frame % 2 == 0; }
@@ -93,6 +97,7 @@ class Monkey {
     int pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
     std::mt19937 random_;
     int steer_ = 1, steer_left_ = 0, charge_left_ = 0;
+    bool blind_ = false;
 };
 
 void apply(const Keys& keys) {
@@ -196,6 +201,7 @@ int main(int argc, char** argv) {
             if (previous_scene == SCENE_TITLE) {
                 ++figures.runs[run_difficulty];
                 ++choices;
+                monkey.set_blind(choices % 2 == 0);
             }
         }
         if (in_run && hearts_before > 0 && player.hearts == 0) {
