@@ -3,7 +3,8 @@
  *     VORLANK_PROBE_T0 (seconds since the epoch, as bash's $EPOCHREALTIME);
  *   - the start of every main-loop pass: the first event poll after the pacing's
  *     sleeps, which is where pace_frame has returned;
- *   - every present (SDL_GL_SwapBuffers).
+ *   - every present (SDL_GL_SwapBuffers);
+ *   - for the start-up's breakdown, when SDL_Init and SDL_SetVideoMode return.
  * Lines go to the file VORLANK_PROBE_OUT as they happen, so killing the game loses
  * nothing. With VORLANK_PROBE_EXIT_AFTER_FIRST_FRAME set, the process ends right after
  * its first present. */
@@ -28,6 +29,8 @@ static pthread_t main_thread;
 static void (*real_swap)(void);
 static void (*real_delay)(uint32_t);
 static int (*real_poll)(void*);
+static int (*real_init)(uint32_t);
+static void* (*real_set_video_mode)(int, int, int, uint32_t);
 
 static double now_seconds(clockid_t clock) {
     struct timespec t;
@@ -42,6 +45,10 @@ static void note(const char* what, double value) {
     if (length > 0 && write(probe_fd, line, (size_t)length) < 0) probe_fd = -1;
 }
 
+static void note_since_launch(const char* what) {
+    if (launch_time > 0) note(what, (now_seconds(CLOCK_REALTIME) - launch_time) * 1e3);
+}
+
 __attribute__((constructor)) static void probe_start(void) {
     const char* out = getenv("VORLANK_PROBE_OUT");
     const char* t0 = getenv("VORLANK_PROBE_T0");
@@ -52,13 +59,28 @@ __attribute__((constructor)) static void probe_start(void) {
     real_swap = (void (*)(void))dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers");
     real_delay = (void (*)(uint32_t))dlsym(RTLD_NEXT, "SDL_Delay");
     real_poll = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_PollEvent");
+    real_init = (int (*)(uint32_t))dlsym(RTLD_NEXT, "SDL_Init");
+    real_set_video_mode = (void* (*)(int, int, int, uint32_t))dlsym(RTLD_NEXT, "SDL_SetVideoMode");
+    note_since_launch("libraries_loaded_after_exec_ms");
+}
+
+int SDL_Init(uint32_t flags) {
+    int result = real_init(flags);
+    note_since_launch("sdl_init_done_after_exec_ms");
+    return result;
+}
+
+void* SDL_SetVideoMode(int width, int height, int bpp, uint32_t flags) {
+    void* surface = real_set_video_mode(width, height, bpp, flags);
+    note_since_launch("video_mode_set_after_exec_ms");
+    return surface;
 }
 
 void SDL_GL_SwapBuffers(void) {
     real_swap();
     if (!pthread_equal(pthread_self(), main_thread)) return;
-    if (presents++ == 0 && launch_time > 0) {
-        note("first_present_after_exec_ms", (now_seconds(CLOCK_REALTIME) - launch_time) * 1e3);
+    if (presents++ == 0) {
+        note_since_launch("first_present_after_exec_ms");
         if (exit_after_first_frame) _exit(0);
     }
     note("present", now_seconds(CLOCK_MONOTONIC));

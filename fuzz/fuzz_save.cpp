@@ -1,11 +1,14 @@
-// The save file: decode any bytes, enter a score, and the record must survive a round
-// trip; a table that was in order stays in order after an entry.
+// The save file: any bytes, read from "save" as the game does and decoded in memory,
+// give the same record; entering a score keeps an ordered table in order, and the record
+// survives a round trip through the encoder.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "shell/save.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -17,10 +20,24 @@ bool descending(const int32_t* row) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vorlank::fuzz::enter_scratch_dir("save");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vorlank;
     SaveData record{};
     decode_save(data, size, record);
+
+    FILE* file = std::fopen(SAVE_PATH, "wb");
+    if (file == nullptr) abort();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) abort();
+    std::fclose(file);
+    set_default_save(save_data);  // must be overwritten whole, as the record starts at zero
+    load_save();
+    if (std::memcmp(&save_data, &record, sizeof record) != 0) abort();
+
     int32_t entered = 0;
     if (size >= 4) std::memcpy(&entered, data, 4);
     for (int32_t d = -1; d <= DIFFICULTIES; ++d) {

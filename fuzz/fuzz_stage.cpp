@@ -5,14 +5,12 @@
 // most mutations change the length, and the readers would otherwise only see stages
 // the loader already vetted as well-sized.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/input.h"
@@ -24,13 +22,12 @@
 #include "stage/stage_flow.h"
 #include "support/test_support.h"
 #include "invariants.h"
+#include "scratch_dir.h"
 
 namespace {
 
 constexpr int FRAMES_PER_INPUT = 300;
 constexpr int KEYS[6] = {276, 275, 273, 274, 122, 120};  // arrows, Z, X
-
-std::string scratch_dir;
 
 uint32_t hash_bytes(const uint8_t* data, size_t size) {
     uint32_t hash = 2166136261u;
@@ -47,18 +44,11 @@ void write_stage_file(int32_t number, const uint8_t* data, size_t size) {
     std::fclose(file);
 }
 
-void remove_scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch_dir, ignored);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/vorlank-fuzz-stage-XXXXXX";
-    if (mkdtemp(dir) == nullptr || chdir(dir) != 0 || mkdir("data", 0755) != 0) abort();
-    scratch_dir = dir;
-    std::atexit(remove_scratch);
+    vorlank::fuzz::enter_scratch_dir("stage");
+    if (mkdir("data", 0755) != 0) abort();
     return 0;
 }
 

@@ -53,6 +53,11 @@ max_len_of() {
   esac
 }
 
+# The targets' scratch directories go here, not to /tmp, and are removed afterwards
+# (a target stopped by a finding cannot clean up after itself).
+export TMPDIR="$build/fuzz-scratch"
+rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
+
 status=0
 pids=()
 for target in image bmp save stage stage_text; do
@@ -79,4 +84,5 @@ for entry in "${pids[@]}"; do
     echo "fuzz_$target: FINDING (log $build/fuzz_$target.log)"; tail -n 40 "$build/fuzz_$target.log"; status=1
   fi
 done
+rm -rf "$TMPDIR"
 exit $status

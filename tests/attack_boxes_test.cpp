@@ -2,9 +2,6 @@
 // each behaviour.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
-
 #include "effects/effects.h"
 #include "player/attack_boxes.h"
 #include "player/player.h"
@@ -15,18 +12,12 @@
 namespace vorlank {
 namespace {
 
-int32_t count_effects(int32_t kind) {
-    return static_cast<int32_t>(std::count_if(std::begin(effects), std::end(effects),
-                                              [kind](const Effect& e) { return e.kind == kind; }));
-}
+using test::count_effects;
 
 class AttackBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::reset_game_state(1);
-        camera.x = 160;
-        camera.y = 160;
-        camera.view_x = 160;
+        test::reset_with_camera_at_start();
         player.x = 100;
         player.y = 150;
         player.facing = 1;
@@ -159,7 +150,7 @@ TEST_F(AttackBoxTest, SpecialSoundsEveryThirdAndTrailsEverySecondUpdate) {
     int32_t sounds[7];
     int32_t pans[7];
     for (int32_t age = 0; age < 7; ++age) {
-        for (SoundRequest& request : sound_requests) request = SoundRequest{};
+        test::clear_sound_requests();
         update_attack_boxes();
         sounds[age] = sound_requests[12].requested;
         pans[age] = sound_requests[12].pan;

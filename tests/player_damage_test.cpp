@@ -1,9 +1,7 @@
 // Player damage, death, the two clears and the automatic flight, frame by frame.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "effects/effects.h"
 #include "enemies/enemies.h"
@@ -31,16 +29,8 @@ void place_ground() {
     spawn_stage_object(8, 160, STANDING_Y + 20);
 }
 
-int32_t count_effects(int32_t kind) {
-    return static_cast<int32_t>(std::count_if(std::begin(effects), std::end(effects),
-                                              [kind](const Effect& e) { return e.kind == kind; }));
-}
-
-void run_frame() {
-    for (SoundRequest& request : sound_requests) request = SoundRequest{};
-    update_player();
-    update_attack_boxes();
-}
+using test::count_effects;
+using test::run_player_frame;
 
 bool sound(int32_t number) { return sound_requests[number].requested == 1; }
 
@@ -57,10 +47,7 @@ void touch_from(double enemy_x) {
 class PlayerDamageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::reset_game_state(1);
-        camera.x = 160;
-        camera.y = 160;
-        camera.view_x = 160;
+        test::reset_with_camera_at_start();
         place_ground();
         reset_player_for_stage();
         player.autopilot = AUTOPILOT_OFF;
@@ -84,7 +71,7 @@ TEST_F(PlayerDamageTest, HurtStunsFourteenFramesThenSixtyOfInvulnerability) {
     const Case cases[] = {{13, false}, {14, true}};
     for (const Case& c : cases) {
         SetUp();
-        run_frame();
+        run_player_frame();
         touch_from(player.x + 10);  // the enemy update of frame N
         EXPECT_EQ(player.facing, 1);
         for (int32_t k = 0; k <= 80; ++k) {
@@ -92,7 +79,7 @@ TEST_F(PlayerDamageTest, HurtStunsFourteenFramesThenSixtyOfInvulnerability) {
             if (k == c.offset) {
                 ASSERT_EQ(player.airborne, 1);
             }
-            run_frame();
+            run_player_frame();
             if (k < 14) {
                 EXPECT_EQ(player.sprite_frame, 7) << k;
                 EXPECT_GT(player.hurt_timer, 0) << k;
@@ -118,10 +105,10 @@ TEST_F(PlayerDamageTest, HurtCancelsTheActionAndTheFlap) {
     touch_from(player.x - 10);
     EXPECT_EQ(player.facing, 0);
     EXPECT_EQ(player.vx, 1.2);
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.action, ACTION_NONE);
     EXPECT_EQ(player.flapping, 0);
-    for (int32_t i = 0; i < 10; ++i) run_frame();
+    for (int32_t i = 0; i < 10; ++i) run_player_frame();
     EXPECT_EQ(attack_box_cursor, 0);  // the slash ended early spawns nothing more
 }
 
@@ -138,7 +125,7 @@ TEST_F(PlayerDamageTest, DeathRunsItsTimelineAndReturnsToTheTitle) {
         player.x = 100.5;  // pan offset 59.5, truncated to 59
         touch_from(c.facing == 1 ? 200 : 0);
         player.hearts = 0;
-        run_frame();
+        run_player_frame();
         EXPECT_EQ(player.dead, 1);
         EXPECT_TRUE(sound(2));
         EXPECT_EQ(sound_requests[2].pan, 59 / 3);
@@ -168,7 +155,7 @@ TEST_F(PlayerDamageTest, DeathRunsItsTimelineAndReturnsToTheTitle) {
         int32_t spin_before = player.spin;
         while (player.death_timer < 230) {
             if (player.death_timer == 220) wipe_width = WIPE_FULL;
-            run_frame();
+            run_player_frame();
             const int32_t step = (player.spin - spin_before + 256) % 256;
             EXPECT_EQ(step, c.facing == 1 ? 240 : 16);
             spin_before = player.spin;
@@ -192,14 +179,14 @@ TEST_F(PlayerDamageTest, ADeadBodyCannotBeHurtOrHealed) {
     // A fall empties the hearts in a frame in which the player was vulnerable.
     player.vulnerable = 1;
     player.hearts = 0;
-    run_frame();
+    run_player_frame();
     ASSERT_EQ(player.dead, 1);
     EXPECT_EQ(player.vulnerable, 0);
     spawn_enemy(ENEMY_WALKER, player.x, player.y, 0, 0, 0, 0);
     spawn_enemy(ENEMY_HEART_PICKUP, player.x, player.y, 0, 0, 0, 0);
     for (int32_t i = 0; i < 5; ++i) {
         update_enemies();
-        run_frame();
+        run_player_frame();
         EXPECT_EQ(player.hearts, 0) << "frame " << i;
     }
 }
@@ -210,12 +197,12 @@ TEST_F(PlayerDamageTest, AirSlashBoxFollowsTheBodyAfterDeath) {
     player.vy = -3;
     buttons[BUTTON_ATTACK].hold = 0;
     for (int32_t i = 0; i < 10; ++i) {
-        run_frame();
+        run_player_frame();
         buttons[BUTTON_ATTACK].hold = -1;
     }
     ASSERT_EQ(attack_boxes[0].kind, ATTACK_AIR_SLASH);
     player.hearts = 0;
-    for (int32_t i = 0; i < 30; ++i) run_frame();
+    for (int32_t i = 0; i < 30; ++i) run_player_frame();
     EXPECT_EQ(player.dead, 1);
     EXPECT_EQ(player.action, ACTION_AIR_SLASH);
     EXPECT_EQ(attack_boxes[0].kind, ATTACK_AIR_SLASH);
@@ -226,11 +213,11 @@ TEST_F(PlayerDamageTest, AirSlashBoxFollowsTheBodyAfterDeath) {
 TEST_F(PlayerDamageTest, EndOfStageClearWaitsForAnEmptyField) {
     goal_reached = 1;
     live_enemy_count = 1;
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.stage_cleared, 0);
     live_enemy_count = 0;
     active_formation_count = 1;
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.stage_cleared, 0);
     EXPECT_EQ(score, 0);
 }
@@ -239,7 +226,7 @@ TEST_F(PlayerDamageTest, EndOfStageClearScoresFliesOutAndAdvancesTheStage) {
     goal_reached = 1;
     score = 100;
     stage_index = 1;
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(score, 10100);  // no wave bonus in the same frame
     EXPECT_TRUE(sound(7));
     EXPECT_EQ(player.stage_cleared, 1);
@@ -255,7 +242,7 @@ TEST_F(PlayerDamageTest, EndOfStageClearScoresFliesOutAndAdvancesTheStage) {
 
     int32_t jingle_frame = -1;
     for (int32_t frame = 2; frame <= 44; ++frame) {
-        run_frame();
+        run_player_frame();
         if (sound(9)) jingle_frame = frame;
         EXPECT_EQ(player.autopilot, AUTOPILOT_ARMING);
     }
@@ -263,7 +250,7 @@ TEST_F(PlayerDamageTest, EndOfStageClearScoresFliesOutAndAdvancesTheStage) {
 
     const double x_before = player.x;
     const double y_before = player.y;
-    run_frame();  // the 45th: burst
+    run_player_frame();  // the 45th: burst
     EXPECT_TRUE(sound(8));
     EXPECT_EQ(count_effects(EFFECT_SPARKLE), 8);
     EXPECT_EQ(player.autopilot, AUTOPILOT_FLYING);
@@ -280,7 +267,7 @@ TEST_F(PlayerDamageTest, EndOfStageClearScoresFliesOutAndAdvancesTheStage) {
     double x_at_exit_test = player.x;
     while (wipe_closing == 0 && frames < 600) {
         x_at_exit_test = player.x;
-        run_frame();
+        run_player_frame();
         frames += 1;
         EXPECT_EQ(wipe_closing, x_at_exit_test > camera.x + 320 ? 1 : 0) << x_at_exit_test;
     }
@@ -288,35 +275,35 @@ TEST_F(PlayerDamageTest, EndOfStageClearScoresFliesOutAndAdvancesTheStage) {
     EXPECT_EQ(stage_index, 1);
 
     wipe_width = WIPE_FULL;
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(stage_index, 2);
     EXPECT_EQ(scene_enter, 1);
 }
 
 TEST_F(PlayerDamageTest, WaveBonusArmsForFifteenFrames) {
     wave_cleared = 1;
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(score, 5000);
     EXPECT_TRUE(sound(7));
     EXPECT_EQ(count_effects(EFFECT_BONUS_STAR), 4);
     EXPECT_EQ(player.autopilot, AUTOPILOT_ARMING);
     EXPECT_EQ(player.stage_cleared, 0);
     for (int32_t frame = 2; frame <= 14; ++frame) {
-        run_frame();
+        run_player_frame();
         EXPECT_FALSE(sound(8)) << frame;
     }
-    run_frame();
+    run_player_frame();
     EXPECT_TRUE(sound(8));
     EXPECT_EQ(player.autopilot, AUTOPILOT_FLYING);
     EXPECT_EQ(score, 5000);  // still flagged, but not OFF: no second bonus
 
     // The spring holds the player while the flag stays; once it is cleared it homes.
-    for (int32_t i = 0; i < 100; ++i) run_frame();
+    for (int32_t i = 0; i < 100; ++i) run_player_frame();
     EXPECT_EQ(player.autopilot, AUTOPILOT_FLYING);
     wave_cleared = 0;
     int32_t frames = 0;
     while (player.autopilot == AUTOPILOT_FLYING && frames < 200) {
-        run_frame();
+        run_player_frame();
         frames += 1;
     }
     EXPECT_EQ(player.autopilot, AUTOPILOT_OFF);
@@ -329,14 +316,14 @@ TEST_F(PlayerDamageTest, FlightTakesThePanTargetAndKeepsIt) {
     pan_flags = 1;
     pan_x = 400;
     pan_y = 100;
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.autopilot_has_target, 1);
     EXPECT_EQ(player.autopilot_target_x, 400);
     pan_flags = 0;
     pan_x = 0;
     int32_t frames = 0;
     while (player.autopilot == AUTOPILOT_FLYING && frames < 120) {
-        run_frame();
+        run_player_frame();
         frames += 1;
     }
     ASSERT_EQ(player.autopilot, AUTOPILOT_OFF);
@@ -348,7 +335,7 @@ TEST_F(PlayerDamageTest, StageEntrySwingsInAndHandsOverControl) {
     int32_t frame = 0;
     while (player.autopilot == AUTOPILOT_FLYING && frame < 200) {
         frame += 1;
-        run_frame();
+        run_player_frame();
         if (player.autopilot == AUTOPILOT_FLYING) {
             EXPECT_EQ(player.sprite_frame, 5);
             EXPECT_EQ(player.vulnerable, 0);

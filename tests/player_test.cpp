@@ -29,36 +29,19 @@ void place_block(int32_t shape, double x, double y, int16_t half_width, int16_t 
 
 void set_button(int32_t button, bool down) { buttons[button].hold = down ? 0 : -1; }
 
-int32_t count_effects(int32_t kind) {
-    return static_cast<int32_t>(std::count_if(std::begin(effects), std::end(effects),
-                                              [kind](const Effect& e) { return e.kind == kind; }));
-}
-
 int32_t count_boxes(int32_t kind) {
     const auto is_kind = [kind](const AttackBox& box) { return box.kind == kind; };
     return static_cast<int32_t>(
         std::count_if(std::begin(attack_boxes), std::end(attack_boxes), is_kind));
 }
 
-void clear_sounds() {
-    for (SoundRequest& request : sound_requests) request = SoundRequest{};
-}
-
-// The player and the boxes in their world order; the enemy update would run between two
-// of these frames.
-void run_frame() {
-    clear_sounds();
-    update_player();
-    update_attack_boxes();
-}
+using test::count_effects;
+using test::run_player_frame;
 
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::reset_game_state(1);
-        camera.x = 160;
-        camera.y = 160;
-        camera.view_x = 160;
+        test::reset_with_camera_at_start();
         reset_player_for_stage();
         player.autopilot = AUTOPILOT_OFF;
         player.hearts = 3;
@@ -147,14 +130,14 @@ TEST_F(PlayerTest, ButtonCountersFollowTheVirtualButtonsUpToTheCap) {
     set_button(BUTTON_UP, true);
     player.button_hold[7] = 5999;
     buttons[7].hold = 3600;  // the virtual counter stops at 3600, the player's does not
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.button_hold[BUTTON_UP], 0);
     EXPECT_EQ(player.button_hold[7], 6000);
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.button_hold[BUTTON_UP], 1);
     EXPECT_EQ(player.button_hold[7], 6000);
     set_button(BUTTON_UP, false);
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.button_hold[BUTTON_UP], -1);
 }
 
@@ -163,14 +146,14 @@ TEST_F(PlayerTest, CapsHeartsAndGaugeAndClearsTheDropCounterAtFullHearts) {
     player.hearts = 5;
     player.gauge = 12;
     player.heart_drop_counter = 4;
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.hearts, 3);
     EXPECT_EQ(player.gauge, 9);
     EXPECT_EQ(player.heart_drop_counter, 0);
 
     player.hearts = 2;
     player.heart_drop_counter = 4;
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.heart_drop_counter, 4);
 }
 
@@ -182,7 +165,7 @@ TEST_F(PlayerTest, WalkCycleShowsBothPosesAndStepsOnCounterOne) {
     std::vector<int32_t> step_sounds;
     double x_at_first_step = 0;
     for (int32_t i = 0; i < 14; ++i) {
-        run_frame();
+        run_player_frame();
         frames.push_back(player.sprite_frame);
         step_sounds.push_back(sound_requests[4].requested);
         if (i == 1) x_at_first_step = player.x;
@@ -196,7 +179,7 @@ TEST_F(PlayerTest, WalkCycleShowsBothPosesAndStepsOnCounterOne) {
     EXPECT_DOUBLE_EQ(player.vx, 2.4);  // walking speed cap
 
     set_button(BUTTON_RIGHT, false);
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.sprite_frame, 0);
     EXPECT_EQ(player.anim_counter, 0);
 }
@@ -204,12 +187,12 @@ TEST_F(PlayerTest, WalkCycleShowsBothPosesAndStepsOnCounterOne) {
 TEST_F(PlayerTest, JumpActsOnlyOnThePressFrame) {
     stand_on_ground();
     set_button(BUTTON_JUMP, true);
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.vy, -4.8);
     EXPECT_EQ(player.airborne, 1);
     EXPECT_DOUBLE_EQ(player.y, STANDING_Y - 4.8);
     EXPECT_EQ(sound_requests[10].requested, 0);  // a jump is silent
-    run_frame();  // still held: neither a second jump nor a flap
+    run_player_frame();  // still held: neither a second jump nor a flap
     EXPECT_DOUBLE_EQ(player.vy, -4.8 + 0.24);
     EXPECT_EQ(player.flapping, 0);
 }
@@ -229,12 +212,12 @@ TEST_F(PlayerTest, FlapKicksUpButNeverPastItsLimits) {
         SetUp();
         float_in_air(c.vx, c.vy);
         set_button(BUTTON_JUMP, true);
-        run_frame();
+        run_player_frame();
         EXPECT_DOUBLE_EQ(player.vy, c.expected_vy) << "vy " << c.vy;
         EXPECT_DOUBLE_EQ(player.vx, c.expected_vx) << "vy " << c.vy;
         EXPECT_EQ(player.flapping, 1);
         EXPECT_EQ(sound_requests[10].requested, 1);
-        run_frame();  // held, light gravity from now on
+        run_player_frame();  // held, light gravity from now on
         EXPECT_DOUBLE_EQ(player.vy, c.expected_vy + 0.12) << "vy " << c.vy;
     }
 }
@@ -245,7 +228,7 @@ TEST_F(PlayerTest, SlashBoxIsLiveAcrossExactlyOneFrameBoundary) {
     int32_t boundaries_with_box = 0;
     int32_t slash_sound_frame = -1;
     for (int32_t frame = 0; frame < 20; ++frame) {
-        run_frame();
+        run_player_frame();
         set_button(BUTTON_ATTACK, false);
         if (sound_requests[0].requested == 1) slash_sound_frame = frame;
         if (count_boxes(ATTACK_SLASH) == 1) {
@@ -273,7 +256,7 @@ TEST_F(PlayerTest, AttackWithDownHeldOnTheGroundStartsNothing) {
     player.gauge = 9;
     set_button(BUTTON_DOWN, true);
     set_button(BUTTON_ATTACK, true);
-    for (int32_t i = 0; i < 30; ++i) run_frame();
+    for (int32_t i = 0; i < 30; ++i) run_player_frame();
     EXPECT_EQ(player.action, ACTION_NONE);
     EXPECT_EQ(player.gauge, 9);
     EXPECT_EQ(attack_box_cursor, 0);
@@ -297,7 +280,7 @@ TEST_F(PlayerTest, SpecialFiresOnlyAtHoldTwentyAndSpendsTheGauge) {
         set_button(BUTTON_ATTACK, true);
         int32_t specials = 0;
         for (int32_t hold = 0; hold <= 40; ++hold) {
-            run_frame();
+            run_player_frame();
             for (const AttackBox& box : attack_boxes) {
                 if (box.kind >= ATTACK_SPECIAL_S && box.age == 1) {
                     specials += 1;
@@ -318,12 +301,12 @@ TEST_F(PlayerTest, SpecialNeedsTheCounterExactlyAtTwentyAndDownUp) {
     player.gauge = 9;
     player.button_hold[BUTTON_ATTACK] = 20;  // the next update counts 21
     set_button(BUTTON_ATTACK, true);
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(attack_box_cursor, 0);
 
     player.button_hold[BUTTON_ATTACK] = 19;
     set_button(BUTTON_DOWN, true);
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(attack_box_cursor, 0);
     EXPECT_EQ(player.gauge, 9);
 }
@@ -340,12 +323,12 @@ TEST_F(PlayerTest, FlapEndsAnAirSlashFromTheFrameAfterItsBox) {
         SetUp();
         float_in_air(0, -6);  // rising, so the slash outlasts the test in the air
         set_button(BUTTON_ATTACK, true);
-        run_frame();
+        run_player_frame();
         set_button(BUTTON_ATTACK, false);
         ASSERT_EQ(player.action, ACTION_AIR_SLASH);
         for (int32_t timer = 1; timer <= c.press_at_timer; ++timer) {
             set_button(BUTTON_JUMP, timer == c.press_at_timer);
-            run_frame();
+            run_player_frame();
         }
         EXPECT_EQ(player.action, c.ends ? ACTION_NONE : ACTION_AIR_SLASH) << c.press_at_timer;
         EXPECT_EQ(player.flapping, c.ends ? 1 : 0) << c.press_at_timer;
@@ -360,7 +343,7 @@ TEST_F(PlayerTest, DiveLandsWithDustShakeAndBounce) {
     player.y = 150;
     set_button(BUTTON_DOWN, true);
     set_button(BUTTON_ATTACK, true);
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.action, ACTION_DIVE);
     EXPECT_EQ(player.vx, 0);
     EXPECT_DOUBLE_EQ(player.vy, -2.0);
@@ -368,7 +351,7 @@ TEST_F(PlayerTest, DiveLandsWithDustShakeAndBounce) {
 
     int32_t frames = 0;
     while (player.airborne == 1 && frames < 60) {
-        run_frame();
+        run_player_frame();
         frames += 1;
         if (count_boxes(ATTACK_DIVE) == 1) {
             const AttackBox& box = attack_boxes[0];
@@ -381,7 +364,7 @@ TEST_F(PlayerTest, DiveLandsWithDustShakeAndBounce) {
     EXPECT_EQ(attack_boxes[0].kind, ATTACK_DIVE);
 
     const int32_t dust_before = count_effects(EFFECT_DUST);
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(count_effects(EFFECT_DUST) - dust_before, 5);
     EXPECT_EQ(camera.shake, 15);
     EXPECT_EQ(player.action, ACTION_NONE);
@@ -400,7 +383,7 @@ TEST_F(PlayerTest, LandingDustNeedsAPreMoveFallOfAtLeastOnePointTwo) {
         place_block(1, 160, GROUND_Y, 160, 8);
         float_in_air(0, c.vy);
         player.y = STANDING_Y - 1;
-        run_frame();
+        run_player_frame();
         EXPECT_EQ(player.airborne, 0) << c.vy;
         EXPECT_EQ(count_effects(EFFECT_DUST), c.dust) << c.vy;
     }
@@ -423,7 +406,7 @@ TEST_F(PlayerTest, ViewEdgesCrushThePlayerAgainstAnObject) {
         float_in_air(c.player_vx, 0);
         player.x = c.player_x;
         camera.x = c.camera_x;
-        run_frame();
+        run_player_frame();
         EXPECT_EQ(player.hearts, c.hearts) << "x " << c.player_x << " camera " << c.camera_x;
         EXPECT_GE(player.x, camera.x - 160);
         EXPECT_LE(player.x, camera.x + 160);
@@ -440,7 +423,7 @@ TEST_F(PlayerTest, FallingMoreThan140BelowTheCameraEmptiesTheHearts) {
         SetUp();
         float_in_air(0, -0.24);  // gravity brings vy to 0: y stays put
         player.y = c.y;
-        run_frame();
+        run_player_frame();
         EXPECT_EQ(player.hearts, c.hearts) << c.y;
     }
 }
@@ -449,7 +432,7 @@ TEST_F(PlayerTest, TopOfTheViewHoldsThePlayerDown) {
     float_in_air(0, -10);
     player.y = 45;
     camera.vy = -1;
-    run_frame();
+    run_player_frame();
     EXPECT_EQ(player.y, 40);
     EXPECT_EQ(player.vy, -1);
 }

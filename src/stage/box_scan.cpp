@@ -1,7 +1,15 @@
-// Vector compares over box columns. The arithmetic per slot is exactly the scans' own:
-// |a - b| compared against (half extent + half extent), in double precision; only the
-// order of evaluation across slots changes. AVX2 when the processor has it, else the
-// SSE2 that every x86-64 has, else one slot at a time.
+// Vector compares over box columns. A found slot is only a candidate: the scans run
+// their own test on it, so the compares here must never miss a slot that the test
+// would pass, and may find a few that it would not.
+//
+// Most queries use float columns, eight slots per AVX2 compare. Rounding a coordinate
+// of at most FLOAT_LIMIT to float moves it by at most FLOAT_LIMIT * 2^-24 = 1/16, so
+// the difference of two is off by at most 1/8, and the sums and compares add less than
+// 1/4 more for reaches up to 2 * FLOAT_LIMIT; a margin of one pixel on every reach
+// therefore keeps every true overlap. Boxes further out, and queries from further out,
+// use the double columns with the scans' own arithmetic, which find exactly their slots.
+// SSE2, which every x86-64 has, stands in where AVX2 is missing; elsewhere the compares
+// go one slot at a time.
 #include "stage/box_scan.h"
 
 #include <cmath>
@@ -16,70 +24,106 @@ namespace vorlank {
 
 namespace {
 
-using ReachScan = uint64_t (*)(const BoxColumns&, int32_t, double, double);
-using OverlapScan = uint64_t (*)(const BoxColumns&, int32_t, double, double, double, double);
+constexpr double FLOAT_LIMIT = 1048576.0;  // 2^20 pixels
+constexpr float FLOAT_MARGIN = 1.0f;
+
+bool beyond_float(double value) { return std::fabs(value) > FLOAT_LIMIT; }  // false for NaN
+
+struct Query {
+    double x, y, half_width, half_height;
+};
+
+using WordScan = uint64_t (*)(const BoxColumns&, int32_t, const Query&);
+
+// ---- one slot at a time ----
+
+uint64_t reach_x_exact(const BoxColumns& c, int32_t word, const Query& q) {
+    uint64_t mask = 0;
+    for (int32_t k = 0; k < BOX_SCAN_WORD; ++k) {
+        const int32_t i = word * BOX_SCAN_WORD + k;
+        mask |= static_cast<uint64_t>(std::fabs(c.x[i] - q.x) < q.half_width + c.half_width[i]) << k;
+    }
+    return mask;
+}
+
+uint64_t overlap_exact(const BoxColumns& c, int32_t word, const Query& q) {
+    uint64_t mask = 0;
+    for (int32_t k = 0; k < BOX_SCAN_WORD; ++k) {
+        const int32_t i = word * BOX_SCAN_WORD + k;
+        const bool hit = std::fabs(c.x[i] - q.x) <= q.half_width + c.half_width[i] &&
+                         std::fabs(c.y[i] - q.y) <= q.half_height + c.half_height[i];
+        mask |= static_cast<uint64_t>(hit) << k;
+    }
+    return mask;
+}
 
 #ifdef VORLANK_BOX_SCAN_X86
 
-__attribute__((target("avx2"))) uint64_t reach_x_avx2(const BoxColumns& c, int32_t word, double x, double hw) {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d vx = _mm256_set1_pd(x), vhw = _mm256_set1_pd(hw);
+// ---- AVX2: eight floats per compare ----
+
+__attribute__((target("avx2"))) uint64_t reach_x_avx2(const BoxColumns& c, int32_t word, const Query& q) {
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 x = _mm256_set1_ps(static_cast<float>(q.x));
+    const __m256 hw = _mm256_set1_ps(static_cast<float>(q.half_width));
+    const int32_t base = word * BOX_SCAN_WORD;
+    uint64_t mask = 0;
+    for (int32_t k = 0; k < BOX_SCAN_WORD; k += 8) {
+        const __m256 dx = _mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_load_ps(c.x_float + base + k), x));
+        const __m256 rx = _mm256_add_ps(hw, _mm256_load_ps(c.reach_x_float + base + k));
+        mask |= static_cast<uint64_t>(_mm256_movemask_ps(_mm256_cmp_ps(dx, rx, _CMP_LE_OQ))) << k;
+    }
+    return mask;
+}
+
+__attribute__((target("avx2"))) uint64_t overlap_avx2(const BoxColumns& c, int32_t word, const Query& q) {
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 x = _mm256_set1_ps(static_cast<float>(q.x)), y = _mm256_set1_ps(static_cast<float>(q.y));
+    const __m256 hw = _mm256_set1_ps(static_cast<float>(q.half_width));
+    const __m256 hh = _mm256_set1_ps(static_cast<float>(q.half_height));
+    const int32_t base = word * BOX_SCAN_WORD;
+    uint64_t mask = 0;
+    for (int32_t k = 0; k < BOX_SCAN_WORD; k += 8) {
+        const int32_t i = base + k;
+        const __m256 dx = _mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_load_ps(c.x_float + i), x));
+        const __m256 dy = _mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_load_ps(c.y_float + i), y));
+        const __m256 rx = _mm256_add_ps(hw, _mm256_load_ps(c.reach_x_float + i));
+        const __m256 ry = _mm256_add_ps(hh, _mm256_load_ps(c.reach_y_float + i));
+        const __m256 hit = _mm256_and_ps(_mm256_cmp_ps(dx, rx, _CMP_LE_OQ), _mm256_cmp_ps(dy, ry, _CMP_LE_OQ));
+        mask |= static_cast<uint64_t>(_mm256_movemask_ps(hit)) << k;
+    }
+    return mask;
+}
+
+// ---- SSE2: four floats per compare ----
+
+uint64_t reach_x_sse2(const BoxColumns& c, int32_t word, const Query& q) {
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 x = _mm_set1_ps(static_cast<float>(q.x));
+    const __m128 hw = _mm_set1_ps(static_cast<float>(q.half_width));
     const int32_t base = word * BOX_SCAN_WORD;
     uint64_t mask = 0;
     for (int32_t k = 0; k < BOX_SCAN_WORD; k += 4) {
-        const __m256d dx = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_load_pd(c.x + base + k), vx));
-        const __m256d rx = _mm256_add_pd(vhw, _mm256_load_pd(c.half_width + base + k));
-        mask |= static_cast<uint64_t>(_mm256_movemask_pd(_mm256_cmp_pd(dx, rx, _CMP_LT_OQ))) << k;
+        const __m128 dx = _mm_andnot_ps(sign, _mm_sub_ps(_mm_load_ps(c.x_float + base + k), x));
+        const __m128 rx = _mm_add_ps(hw, _mm_load_ps(c.reach_x_float + base + k));
+        mask |= static_cast<uint64_t>(_mm_movemask_ps(_mm_cmple_ps(dx, rx))) << k;
     }
     return mask;
 }
 
-uint64_t reach_x_sse2(const BoxColumns& c, int32_t word, double x, double hw) {
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d vx = _mm_set1_pd(x), vhw = _mm_set1_pd(hw);
-    const int32_t base = word * BOX_SCAN_WORD;
-    uint64_t mask = 0;
-    for (int32_t k = 0; k < BOX_SCAN_WORD; k += 2) {
-        const __m128d dx = _mm_andnot_pd(sign, _mm_sub_pd(_mm_load_pd(c.x + base + k), vx));
-        const __m128d rx = _mm_add_pd(vhw, _mm_load_pd(c.half_width + base + k));
-        mask |= static_cast<uint64_t>(_mm_movemask_pd(_mm_cmplt_pd(dx, rx))) << k;
-    }
-    return mask;
-}
-
-__attribute__((target("avx2"))) uint64_t overlap_avx2(const BoxColumns& c, int32_t word, double x, double y,
-                                                       double hw, double hh) {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d vx = _mm256_set1_pd(x), vy = _mm256_set1_pd(y);
-    const __m256d vhw = _mm256_set1_pd(hw), vhh = _mm256_set1_pd(hh);
+uint64_t overlap_sse2(const BoxColumns& c, int32_t word, const Query& q) {
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 x = _mm_set1_ps(static_cast<float>(q.x)), y = _mm_set1_ps(static_cast<float>(q.y));
+    const __m128 hw = _mm_set1_ps(static_cast<float>(q.half_width));
+    const __m128 hh = _mm_set1_ps(static_cast<float>(q.half_height));
     const int32_t base = word * BOX_SCAN_WORD;
     uint64_t mask = 0;
     for (int32_t k = 0; k < BOX_SCAN_WORD; k += 4) {
         const int32_t i = base + k;
-        const __m256d dx = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_load_pd(c.x + i), vx));
-        const __m256d dy = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_load_pd(c.y + i), vy));
-        const __m256d rx = _mm256_add_pd(vhw, _mm256_load_pd(c.half_width + i));
-        const __m256d ry = _mm256_add_pd(vhh, _mm256_load_pd(c.half_height + i));
-        const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(dx, rx, _CMP_LE_OQ), _mm256_cmp_pd(dy, ry, _CMP_LE_OQ));
-        mask |= static_cast<uint64_t>(_mm256_movemask_pd(hit)) << k;
-    }
-    return mask;
-}
-
-uint64_t overlap_sse2(const BoxColumns& c, int32_t word, double x, double y, double hw, double hh) {
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d vx = _mm_set1_pd(x), vy = _mm_set1_pd(y);
-    const __m128d vhw = _mm_set1_pd(hw), vhh = _mm_set1_pd(hh);
-    const int32_t base = word * BOX_SCAN_WORD;
-    uint64_t mask = 0;
-    for (int32_t k = 0; k < BOX_SCAN_WORD; k += 2) {
-        const int32_t i = base + k;
-        const __m128d dx = _mm_andnot_pd(sign, _mm_sub_pd(_mm_load_pd(c.x + i), vx));
-        const __m128d dy = _mm_andnot_pd(sign, _mm_sub_pd(_mm_load_pd(c.y + i), vy));
-        const __m128d rx = _mm_add_pd(vhw, _mm_load_pd(c.half_width + i));
-        const __m128d ry = _mm_add_pd(vhh, _mm_load_pd(c.half_height + i));
-        const __m128d hit = _mm_and_pd(_mm_cmple_pd(dx, rx), _mm_cmple_pd(dy, ry));
-        mask |= static_cast<uint64_t>(_mm_movemask_pd(hit)) << k;
+        const __m128 dx = _mm_andnot_ps(sign, _mm_sub_ps(_mm_load_ps(c.x_float + i), x));
+        const __m128 dy = _mm_andnot_ps(sign, _mm_sub_ps(_mm_load_ps(c.y_float + i), y));
+        const __m128 rx = _mm_add_ps(hw, _mm_load_ps(c.reach_x_float + i));
+        const __m128 ry = _mm_add_ps(hh, _mm_load_ps(c.reach_y_float + i));
+        mask |= static_cast<uint64_t>(_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(dx, rx), _mm_cmple_ps(dy, ry)))) << k;
     }
     return mask;
 }
@@ -89,37 +133,28 @@ bool has_avx2() {
     return __builtin_cpu_supports("avx2");
 }
 
-ReachScan best_reach_scan() { return has_avx2() ? reach_x_avx2 : reach_x_sse2; }
-OverlapScan best_overlap_scan() { return has_avx2() ? overlap_avx2 : overlap_sse2; }
+WordScan float_reach_scan() { return has_avx2() ? reach_x_avx2 : reach_x_sse2; }
+WordScan float_overlap_scan() { return has_avx2() ? overlap_avx2 : overlap_sse2; }
 
 #else
 
-uint64_t reach_x_one_by_one(const BoxColumns& c, int32_t word, double x, double hw) {
-    uint64_t mask = 0;
-    for (int32_t k = 0; k < BOX_SCAN_WORD; ++k) {
-        const int32_t i = word * BOX_SCAN_WORD + k;
-        mask |= static_cast<uint64_t>(std::fabs(c.x[i] - x) < hw + c.half_width[i]) << k;
-    }
-    return mask;
-}
-
-uint64_t overlap_one_by_one(const BoxColumns& c, int32_t word, double x, double y, double hw, double hh) {
-    uint64_t mask = 0;
-    for (int32_t k = 0; k < BOX_SCAN_WORD; ++k) {
-        const int32_t i = word * BOX_SCAN_WORD + k;
-        const bool hit = std::fabs(c.x[i] - x) <= hw + c.half_width[i] &&
-                         std::fabs(c.y[i] - y) <= hh + c.half_height[i];
-        mask |= static_cast<uint64_t>(hit) << k;
-    }
-    return mask;
-}
-
-ReachScan best_reach_scan() { return reach_x_one_by_one; }
-OverlapScan best_overlap_scan() { return overlap_one_by_one; }
+WordScan float_reach_scan() { return reach_x_exact; }
+WordScan float_overlap_scan() { return overlap_exact; }
 
 #endif
 
+bool float_compares_hold(const BoxColumns& c, const Query& q) {
+    return c.beyond_float_count == 0 && !beyond_float(q.x) && !beyond_float(q.y) &&
+           !beyond_float(q.half_width) && !beyond_float(q.half_height);
+}
+
 }  // namespace
+
+BoxColumns empty_box_columns() {
+    BoxColumns columns{};
+    for (int32_t slot = 0; slot < BOX_SCAN_SLOTS; ++slot) clear_box_column(columns, slot);
+    return columns;
+}
 
 void set_box_column(BoxColumns& columns, int32_t slot, double x, double y, double half_width,
                     double half_height) {
@@ -127,21 +162,33 @@ void set_box_column(BoxColumns& columns, int32_t slot, double x, double y, doubl
     columns.y[slot] = y;
     columns.half_width[slot] = half_width;
     columns.half_height[slot] = half_height;
+    columns.x_float[slot] = static_cast<float>(x);
+    columns.y_float[slot] = static_cast<float>(y);
+    columns.reach_x_float[slot] = static_cast<float>(half_width) + FLOAT_MARGIN;
+    columns.reach_y_float[slot] = static_cast<float>(half_height) + FLOAT_MARGIN;
+    const uint8_t beyond =
+        beyond_float(x) || beyond_float(y) || beyond_float(half_width) || beyond_float(half_height) ? 1 : 0;
+    columns.beyond_float_count += beyond - columns.beyond_float[slot];
+    columns.beyond_float[slot] = beyond;
 }
 
 void clear_box_column(BoxColumns& columns, int32_t slot) {
     set_box_column(columns, slot, std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0);
 }
 
-uint64_t strict_reach_x_word(const BoxColumns& columns, int32_t word, double x, double half_width) {
-    static const ReachScan scan = best_reach_scan();
-    return scan(columns, word, x, half_width);
+void strict_reach_x(const BoxColumns& columns, double x, double half_width, BoxMask& found) {
+    static const WordScan fast = float_reach_scan();
+    const Query query{x, 0.0, half_width, 0.0};
+    const WordScan scan = float_compares_hold(columns, query) ? fast : reach_x_exact;
+    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) found[word] = scan(columns, word, query);
 }
 
-uint64_t inclusive_overlap_word(const BoxColumns& columns, int32_t word, double x, double y,
-                                double half_width, double half_height) {
-    static const OverlapScan scan = best_overlap_scan();
-    return scan(columns, word, x, y, half_width, half_height);
+void inclusive_overlap(const BoxColumns& columns, double x, double y, double half_width, double half_height,
+                       BoxMask& found) {
+    static const WordScan fast = float_overlap_scan();
+    const Query query{x, y, half_width, half_height};
+    const WordScan scan = float_compares_hold(columns, query) ? fast : overlap_exact;
+    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) found[word] = scan(columns, word, query);
 }
 
 }  // namespace vorlank

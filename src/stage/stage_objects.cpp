@@ -9,7 +9,6 @@
 
 #include <bit>
 #include <cmath>
-#include <limits>
 
 #include "platform/draw.h"
 #include "stage/box_scan.h"
@@ -90,14 +89,8 @@ bool overlaps(const StageObject& object, double x, double y, int32_t half_width,
 }
 
 // Columns of the solid objects' boxes, kept in step with the table by every write to
-// it (spawn, clear, refresh). Slots that are not solid hold NaN and never match.
-constexpr BoxColumns no_solid_boxes() {
-    BoxColumns columns{};
-    for (double& x : columns.x) x = std::numeric_limits<double>::quiet_NaN();
-    return columns;
-}
-
-BoxColumns solid_boxes = no_solid_boxes();
+// it (spawn, clear, refresh). Slots that are not solid never match.
+BoxColumns solid_boxes = empty_box_columns();
 
 void mirror_slot(int32_t slot) {
     const StageObject& object = stage_objects[slot];
@@ -110,26 +103,18 @@ void mirror_slot(int32_t slot) {
 
 uint64_t slots_above(int32_t k) { return k + 1 >= BOX_SCAN_WORD ? 0 : ~uint64_t{0} << (k + 1); }
 
-// The slots whose solid box reaches the moving box along x, for the x it was found at.
-// Only these can overlap; a vertical pass keeps x, so it reuses them.
-struct Reach {
-    uint64_t words[BOX_SCAN_WORDS];
-};
-
-void find_reach(Reach& reach, double x, int32_t half_width) {
-    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
-        reach.words[word] = strict_reach_x_word(solid_boxes, word, x, half_width);
-    }
-}
+// The slots whose solid box reaches the moving box along x, for the x they were found
+// at. Only these can overlap; a vertical pass keeps x, so it reuses them.
+void find_reach(BoxMask& reach, double x, int32_t half_width) { strict_reach_x(solid_boxes, x, half_width, reach); }
 
 // Visits, in slot order, every solid object that the box overlaps at the moment the scan
 // reaches it, with the plain overlap test. A hit that moves x finds the reach again,
 // and the scan goes on after the slot it hit.
 template <typename OnHit>
-void resolve_in_slot_order(Reach& reach, const double& x, const double& y, int32_t half_width,
+void resolve_in_slot_order(BoxMask& reach, const double& x, const double& y, int32_t half_width,
                            int32_t half_height, OnHit on_hit) {
     for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
-        uint64_t candidates = reach.words[word];
+        uint64_t candidates = reach[word];
         while (candidates != 0) {
             const int32_t k = std::countr_zero(candidates);
             candidates &= candidates - 1;
@@ -139,7 +124,7 @@ void resolve_in_slot_order(Reach& reach, const double& x, const double& y, int32
             on_hit(object);
             if (x != x_before) {
                 find_reach(reach, x, half_width);
-                candidates = reach.words[word] & slots_above(k);
+                candidates = reach[word] & slots_above(k);
             }
         }
     }
@@ -177,7 +162,7 @@ int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_widt
     // Once vx is 0 after the first hit, a further overlap puts x on that object's centre
     // line and counts as a right wall: the scan resolves objects strictly in slot order.
     x += vx;
-    Reach reach;
+    BoxMask reach;
     find_reach(reach, x, half_width);
     resolve_in_slot_order(reach, x, y, half_width, half_height, [&](const StageObject& object) {
         x = object.x - (half_width + object.half_width) * sign_of(vx);

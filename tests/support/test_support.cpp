@@ -1,5 +1,8 @@
 #include "support/test_support.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "effects/effects.h"
 #include "enemies/enemies.h"
 #include "platform/audio.h"
@@ -78,6 +81,28 @@ void reset_game_state(unsigned seed) {
     live_enemy_count = 0;
     for (Effect& effect : effects) effect = Effect{};
     effect_cursor = 0;
+}
+
+void reset_with_camera_at_start(unsigned seed) {
+    reset_game_state(seed);
+    camera.x = 160;
+    camera.y = 160;
+    camera.view_x = 160;
+}
+
+int32_t count_effects(int32_t kind) {
+    return static_cast<int32_t>(std::count_if(std::begin(effects), std::end(effects),
+                                              [kind](const Effect& e) { return e.kind == kind; }));
+}
+
+void clear_sound_requests() {
+    for (SoundRequest& request : sound_requests) request = SoundRequest{};
+}
+
+void run_player_frame() {
+    clear_sound_requests();
+    update_player();
+    update_attack_boxes();
 }
 
 }  // namespace vorlank::test

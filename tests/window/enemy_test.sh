@@ -13,6 +13,8 @@ source "$here/lib.sh"
 binary=$1
 data=$2
 image_tool=$3
+VK_DATA=$data
+VK_IMAGE_TOOL=$image_tool
 
 BLACK="0 0 0"
 SKY="159 207 255"
@@ -33,29 +35,10 @@ vk_start_game "$binary" "$data"
 vk_answer_question no
 vk_wait_game_window
 
-# "r g b" of every opaque colour of a rectangle of a palette sheet.
-piece_colours() {
-  local sheet=$1 geometry=$2
-  [ -f "$VK_SCRATCH/$sheet.png" ] || "$image_tool" topng "$data/$sheet" "$VK_SCRATCH/$sheet.png" --key >/dev/null ||
-    vk_fail "could not convert $data/$sheet"
-  convert "$VK_SCRATCH/$sheet.png" -crop "$geometry" +repage -unique-colors -depth 8 txt:- |
-    sed -nE 's/^[0-9]+,[0-9]+: *\( *([0-9]+), *([0-9]+), *([0-9]+)(, *([0-9]+))?\).*/\1 \2 \3 \5/p' |
-    awk '$4 == "" || $4 > 0 { print $1, $2, $3 }'
-}
-
-# Lines of file $2 (colours) not within tolerance $3 of any colour of file $1.
-colours_apart() {
-  awk -v tol="$3" '
-    function near(a, b) { return (a - b <= tol && b - a <= tol) }
-    NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
-    { for (i = 1; i <= k; i++) if (near($1, r[i]) && near($2, g[i]) && near($3, b[i])) next; print }
-  ' "$1" "$2"
-}
-
 set_number=$(od -An -t d4 -N4 "$data/stg_00" | tr -d ' ')
 {
   for sheet in img_back1 img_back2 img_chara0 img_heart img_font0 "img_object$set_number"; do
-    piece_colours "$sheet" 100000x100000+0+0
+    vk_sheet_colours "$sheet" 100000x100000+0+0
   done
   echo "$SKY"
   echo "$BLACK"
@@ -63,23 +46,23 @@ set_number=$(od -An -t d4 -N4 "$data/stg_00" | tr -d ' ')
 # The walker against the scenery and the effects; the spark against the scenery, the
 # walker (the only enemy of the first formation) and every other effect, the slash
 # traces and dust of the player's own attacks included.
-piece_colours img_chara1 48x24+0+0 >"$VK_SCRATCH/walker.all"
+vk_sheet_colours img_chara1 48x24+0+0 >"$VK_SCRATCH/walker.all"
 {
   cat "$VK_SCRATCH/scenery.colours"
-  piece_colours img_effect 128x40+0+0
+  vk_sheet_colours img_effect 128x40+0+0
 } >"$VK_SCRATCH/not_walker.colours"
-colours_apart "$VK_SCRATCH/not_walker.colours" "$VK_SCRATCH/walker.all" "$VK_TOLERANCE" >"$VK_SCRATCH/walker.colours"
+vk_colours_apart "$VK_SCRATCH/not_walker.colours" "$VK_SCRATCH/walker.all" "$VK_TOLERANCE" >"$VK_SCRATCH/walker.colours"
 [ -s "$VK_SCRATCH/walker.colours" ] || vk_fail "the walker has no colour of its own"
-piece_colours img_effect 16x16+0+40 >"$VK_SCRATCH/spark.all"
+vk_sheet_colours img_effect 16x16+0+40 >"$VK_SCRATCH/spark.all"
 # The rest of the effect sheet: the spark's square made transparent.
 convert "$VK_SCRATCH/img_effect.png" \( -size 16x16 xc:none \) -geometry +0+40 -compose copy -composite \
   "$VK_SCRATCH/img_effect_rest.png" || vk_fail "could not blank the spark in the effect sheet"
 {
   cat "$VK_SCRATCH/scenery.colours"
   cat "$VK_SCRATCH/walker.all"
-  piece_colours img_effect_rest 100000x100000+0+0
+  vk_sheet_colours img_effect_rest 100000x100000+0+0
 } >"$VK_SCRATCH/not_spark.colours"
-colours_apart "$VK_SCRATCH/not_spark.colours" "$VK_SCRATCH/spark.all" "$SPARK_TOLERANCE" >"$VK_SCRATCH/spark.colours"
+vk_colours_apart "$VK_SCRATCH/not_spark.colours" "$VK_SCRATCH/spark.all" "$SPARK_TOLERANCE" >"$VK_SCRATCH/spark.colours"
 [ -s "$VK_SCRATCH/spark.colours" ] || vk_fail "the hit spark has no colour of its own"
 vk_log "own colours: walker $(wc -l <"$VK_SCRATCH/walker.colours"), spark $(wc -l <"$VK_SCRATCH/spark.colours")"
 

@@ -16,7 +16,11 @@
 #   vk_key_down KEY... / vk_key_up KEY...   holds keys down, lets them go
 #   vk_wait_exit SECONDS         waits for the game to end; sets VK_GAME_STATUS
 #   vk_fail MESSAGE              ends the test with a failure
+#   vk_sheet_colours SHEET GEOMETRY   opaque colours of a rectangle of a palette sheet
+#   vk_colours_apart FILE1 FILE2 TOLERANCE   colours of FILE2 not near any of FILE1
 # Colours are "R G B"; vk_colour_near compares two of them within VK_TOLERANCE.
+# vk_sheet_colours reads the sheets from $VK_DATA and converts them with the image tool
+# $VK_IMAGE_TOOL; a test that uses it sets both.
 
 set -u
 
@@ -27,6 +31,8 @@ VK_GAME_PID=
 VK_GAME_DIR=
 VK_WINDOW=
 VK_GAME_STATUS=
+VK_DATA=
+VK_IMAGE_TOOL=
 
 vk_log() { echo "[$(date +%H:%M:%S.%N | cut -c1-12)] $*"; }
 
@@ -171,6 +177,26 @@ vk_colour_near() {
   for d in $((r1 - r2)) $((g1 - g2)) $((b1 - b2)); do
     [ "${d#-}" -le "$VK_TOLERANCE" ] || return 1
   done
+}
+
+# "r g b" of every opaque colour of a rectangle of a palette sheet; each sheet is
+# converted once per test.
+vk_sheet_colours() {
+  local sheet=$1 geometry=$2
+  [ -f "$VK_SCRATCH/$sheet.png" ] || "$VK_IMAGE_TOOL" topng "$VK_DATA/$sheet" "$VK_SCRATCH/$sheet.png" --key >/dev/null ||
+    vk_fail "could not convert $VK_DATA/$sheet"
+  convert "$VK_SCRATCH/$sheet.png" -crop "$geometry" +repage -unique-colors -depth 8 txt:- |
+    sed -nE 's/^[0-9]+,[0-9]+: *\( *([0-9]+), *([0-9]+), *([0-9]+)(, *([0-9]+))?\).*/\1 \2 \3 \5/p' |
+    awk '$4 == "" || $4 > 0 { print $1, $2, $3 }'
+}
+
+# Lines of file $2 (colours) not within tolerance $3 of any colour of file $1.
+vk_colours_apart() {
+  awk -v tol="$3" '
+    function near(a, b) { return (a - b <= tol && b - a <= tol) }
+    NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
+    { for (i = 1; i <= k; i++) if (near($1, r[i]) && near($2, g[i]) && near($3, b[i])) next; print }
+  ' "$1" "$2"
 }
 
 vk_wait_game_pixel() {

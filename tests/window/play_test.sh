@@ -13,6 +13,8 @@ source "$here/lib.sh"
 binary=$1
 data=$2
 image_tool=$3
+VK_DATA=$data
+VK_IMAGE_TOOL=$image_tool
 
 BLACK="0 0 0"
 SKY="159 207 255"
@@ -39,31 +41,12 @@ vk_start_game "$binary" "$data"
 vk_answer_question no
 vk_wait_game_window
 
-# "r g b" of every opaque colour of a rectangle of a palette sheet.
-sheet_colours() {
-  local sheet=$1 geometry=$2
-  [ -f "$VK_SCRATCH/$sheet.png" ] || "$image_tool" topng "$data/$sheet" "$VK_SCRATCH/$sheet.png" --key >/dev/null ||
-    vk_fail "could not convert $data/$sheet"
-  convert "$VK_SCRATCH/$sheet.png" -crop "$geometry" +repage -unique-colors -depth 8 txt:- |
-    sed -nE 's/^[0-9]+,[0-9]+: *\( *([0-9]+), *([0-9]+), *([0-9]+)(, *([0-9]+))?\).*/\1 \2 \3 \5/p' |
-    awk '$4 == "" || $4 > 0 { print $1, $2, $3 }'
-}
-
-# Colours of file $2 not within tolerance $3 of any colour of file $1.
-colours_apart() {
-  awk -v tol="$3" '
-    function near(a, b) { return (a - b <= tol && b - a <= tol) }
-    NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
-    { for (i = 1; i <= k; i++) if (near($1, r[i]) && near($2, g[i]) && near($3, b[i])) next; print }
-  ' "$1" "$2"
-}
-
 whole=100000x100000+0+0
 set_number=$(od -An -t d4 -N4 "$data/stg_00" | tr -d ' ')
 # What the stage itself draws: sky, backgrounds, stage objects and the font.
 {
   for sheet in img_back1 img_back2 img_font0 "img_object$set_number"; do
-    [ -f "$data/$sheet" ] && sheet_colours "$sheet" "$whole"
+    [ -f "$data/$sheet" ] && vk_sheet_colours "$sheet" "$whole"
   done
   echo "$SKY"
   echo "$BLACK"
@@ -71,10 +54,10 @@ set_number=$(od -An -t d4 -N4 "$data/stg_00" | tr -d ' ')
 # The player's own colours: in its sheet and in no other picture of the game.
 {
   cat "$VK_SCRATCH/stage.colours"
-  for sheet in img_chara1 img_heart img_effect; do sheet_colours "$sheet" "$whole"; done
+  for sheet in img_chara1 img_heart img_effect; do vk_sheet_colours "$sheet" "$whole"; done
 } >"$VK_SCRATCH/not_player.colours"
-sheet_colours img_chara0 "$whole" >"$VK_SCRATCH/player.all"
-colours_apart "$VK_SCRATCH/not_player.colours" "$VK_SCRATCH/player.all" "$VK_TOLERANCE" >"$VK_SCRATCH/player.colours"
+vk_sheet_colours img_chara0 "$whole" >"$VK_SCRATCH/player.all"
+vk_colours_apart "$VK_SCRATCH/not_player.colours" "$VK_SCRATCH/player.all" "$VK_TOLERANCE" >"$VK_SCRATCH/player.colours"
 [ -s "$VK_SCRATCH/player.colours" ] || vk_fail "the player's sheet has no colour of its own"
 # The blade's colours: in the slash poses (rows 48..143 of the sheet) and the slash trace
 # (effect rectangle 32x32 at 0, 8), not in the walking, flying and standing poses and not
@@ -82,13 +65,13 @@ colours_apart "$VK_SCRATCH/not_player.colours" "$VK_SCRATCH/player.all" "$VK_TOL
 # around the player.
 {
   cat "$VK_SCRATCH/stage.colours"
-  sheet_colours img_chara0 192x48+0+0
+  vk_sheet_colours img_chara0 192x48+0+0
 } >"$VK_SCRATCH/not_blade.colours"
 {
-  sheet_colours img_chara0 192x96+0+48
-  sheet_colours img_effect 32x32+0+8
+  vk_sheet_colours img_chara0 192x96+0+48
+  vk_sheet_colours img_effect 32x32+0+8
 } >"$VK_SCRATCH/blade.all"
-colours_apart "$VK_SCRATCH/not_blade.colours" "$VK_SCRATCH/blade.all" "$VK_TOLERANCE" >"$VK_SCRATCH/blade.colours"
+vk_colours_apart "$VK_SCRATCH/not_blade.colours" "$VK_SCRATCH/blade.all" "$VK_TOLERANCE" >"$VK_SCRATCH/blade.colours"
 [ -s "$VK_SCRATCH/blade.colours" ] || vk_fail "the slash has no colour of its own"
 vk_log "own colours: player $(wc -l <"$VK_SCRATCH/player.colours"), blade $(wc -l <"$VK_SCRATCH/blade.colours")"
 

@@ -244,8 +244,13 @@ take_checked title check_title 5
 press z  # the menu rises 16 units a frame to its full 60
 take_checked menu check_menu 5
 press z  # EASY: the wipe closes, the first stage opens and the player flies in
-sleep 4  # so the picture shows the player standing on the ground
+sleep 4  # so the picture shows the player on the ground
+# X held down: the picture catches the slash mid-swing (its frames run 0.1 to 0.2 s after
+# the press); with the gauge empty, holding on fires no special attack.
+vk_key_down x
+sleep 0.1
 take_checked stage check_stage 5
+vk_key_up x
 end_session
 
 # ---- Results after three stages that clear on their own ----

@@ -56,6 +56,11 @@ class Monkey {
         }
         keys.right = steer_ > 0;
         keys.left = steer_ < 0;
+        if (!blind_ && player.x < camera.x - VIEW_EDGE_MARGIN) {  // keep clear of the closing edge
+            keys.left = false;
+            keys.right = true;
+        }
+        if (!blind_ && player.x > camera.x + VIEW_EDGE_MARGIN) keys.right = false;
         const bool low = !blind_ && (player.y > camera.y + HOVER_BELOW_CENTRE || player.vy > FALLING_FAST);
         if (low ? pick(100) < 80 : frame % (14 + pick(30)) == 0) keys.jump = (frame & 1) == 0;
         if (charge_left_ > 0) {
@@ -63,7 +68,8 @@ class Monkey {
             keys.attack = true;
         } else if (!blind_ && enemy_in_reach() ? pick(100) < 70 : pick(100) < 18) {
             keys.attack = (frame & 1) == 0;
-            if (pick(100) < (blind_ ? 6 : 4)) charge_left_ = 20 + pick(6);
+            const bool charged = player.gauge >= SPECIAL_GAUGE;
+            if (pick(100) < (blind_ ? 6 : charged ? 25 : 4)) charge_left_ = 20 + pick(6);
         }
         keys.down = !low && pick(100) < (blind_ ? 8 : 4);
         if (pick(1000) < 15) {  // mashing
@@ -86,6 +92,8 @@ class Monkey {
     static constexpr double HOVER_BELOW_CENTRE = 10;
     static constexpr double FALLING_FAST = 2.0;
     static constexpr double REACH_X = 70, REACH_Y = 40;
+    static constexpr double VIEW_EDGE_MARGIN = 110;
+    static constexpr int32_t SPECIAL_GAUGE = 3;
 
     static bool enemy_in_reach() {
         for (const Enemy& e : enemies) {
@@ -143,7 +151,8 @@ int main(int argc, char** argv) {
     // Play in a scratch directory, so the soak's own "save" never touches a player's.
     std::error_code error;
     const std::filesystem::path data = std::filesystem::absolute(data_dir, error);
-    char scratch[] = "/tmp/vorlank-soak-XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorlank-soak-XXXXXX").string();
+    char* scratch = pattern.data();
     if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) {
         std::perror("vorlank-soak: scratch directory");
         return 1;

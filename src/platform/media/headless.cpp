@@ -192,7 +192,9 @@ uint32_t upload_texture(const uint8_t* rgba, int width, int height) {
     const uint32_t name = s.next_texture_name++;
     s.bound_texture = name;
     headless::Upload upload{name, width, height, {}};
-    if (rgba != nullptr && width > 0 && height > 0) {
+    // With recording off (the runner, the benchmarks) nobody reads the texels back, and
+    // a copy of every sheet would be most of the runner's memory.
+    if (s.recording && rgba != nullptr && width > 0 && height > 0) {
         upload.rgba.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     }
     s.uploads.push_back(std::move(upload));

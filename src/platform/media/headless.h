@@ -36,7 +36,8 @@ struct Upload {
 // audio closed, no window.
 void reset();
 
-// Recording. When off, quads are only counted (the runner and benchmarks use this).
+// Recording. When off, quads are only counted and uploads keep no texels (the runner
+// and benchmarks use this).
 void set_recording(bool on);
 const std::vector<Quad>& quads();
 uint64_t quad_count();
