@@ -18,6 +18,7 @@ title_seconds=${VORLANK_BENCH_TITLE_SECONDS:-60}
 startup_runs=10
 runner_runs=5
 
+load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)  # other work on the machine skews every figure
 echo "== building the benchmarks in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target benchmarks >/dev/null
@@ -134,6 +135,7 @@ elapsed=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
 last_line=$(wc -l <"$out")
 kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
 game_pid=
+cp "$out" "$results/title_probe.txt"
 cpu=$(awk -v t=$((cpu_end - cpu_start)) -v hz="$ticks_per_second" -v s="$elapsed" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
 echo "CPU: $((cpu_end - cpu_start)) ticks of 1/$ticks_per_second s in $elapsed s"
 add_line "title screen, CPU use of one core" "$cpu %" "<= 3 %" "$(at_most "$cpu" 3)"
@@ -160,7 +162,8 @@ echo "frame starts: $kept of $intervals intervals within 1 ms of the 17, 17, 16 
 add_line "title screen, frame starts on the 17/17/16 rhythm" "$kept_percent % of frames" ">= 99 % (1 ms)" "$(at_least "$kept_percent" 99)"
 
 echo
-echo "== summary ($(nproc) cores: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo))"
+echo "== summary ($(nproc) cores: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo);" \
+  "load average at the start $load_at_start, now $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%-46s %20s %14s\n' "figure" "measured" "target"
 printf '%s\n' "${summary[@]}"
 echo "full outputs: $results"

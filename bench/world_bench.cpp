@@ -70,7 +70,10 @@ void time_move_box(benchmark::State& state, const bench::States* from) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     media::headless::set_recording(false);  // as the runner: quads are only counted
+    const auto start = Clock::now();
     bench::start_game();
+    std::printf("start-up work of the game itself (init_platform and load_resources, headless): %.1f ms\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     moments = bench::typical_moments(MOMENTS_SEED);
     std::printf("typical moments: %zu states of EASY stage 1\n", moments.size());
     bench::build_full_load(FULL_LOAD_SEED);
