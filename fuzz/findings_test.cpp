@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -107,6 +108,21 @@ TEST(FuzzFindings, TimeLimitInFramesSaturates) {
     }
     std::filesystem::current_path(old_cwd);
     std::filesystem::remove_all(scratch);
+}
+
+// A scroll limit far beyond any stage, active at once: the camera's step grows with the
+// square of the distance and threw the view past what an int32 origin can hold.
+TEST(FuzzFindings, FarScrollLimitKeepsTheViewInsideTheWorld) {
+    constexpr double WORLD_EDGE = 1 << 30;
+    test::reset_game_state(3);
+    limit_left = 0;
+    limit_top = 15925248;
+    for (int frame = 0; frame < 60; ++frame) {
+        update_camera();
+        ASSERT_LE(std::fabs(camera.x), WORLD_EDGE);
+        ASSERT_LE(std::fabs(camera.y), WORLD_EDGE);
+        ASSERT_GE(camera.y, limit_top + 120.0) << "the limit still holds";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // limit, carry along by auto-scroll, or pull toward a pan point.
 #include "stage/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/draw.h"
@@ -33,6 +34,11 @@ constexpr double AUTO_SCROLL_JOIN_BRAKING = 0.2;
 constexpr double AUTO_SCROLL_SPEED_UP = 0.08;
 constexpr double SHAKE_AMPLITUDE = 0.6;
 constexpr int32_t SHAKE_PHASE_STEP = 64;
+// The world's edge. A stage file may put limits and pans at any int32 position, and the
+// step below grows with the square of the distance, so a far target can throw the camera
+// beyond int32 in one frame; kept inside this edge, the view origin and every distance
+// measured from it stay representable.
+constexpr double WORLD_EDGE = 1 << 30;
 
 bool has(int32_t flags, int32_t bit) { return (flags & bit) != 0; }
 
@@ -106,11 +112,14 @@ void promote_pending_limits() {
 
 // Right after left and bottom after top: when two limits are closer than a screen,
 // the right (bottom) one wins.
+// In doubles: a limit near the int32 maximum plus half the view would not fit an int32.
 void clamp_to_limits(double& x, double& y) {
-    if (limit_left >= 0 && x < limit_left + HALF_VIEW_W) x = limit_left + HALF_VIEW_W;
-    if (limit_right >= 0 && x > limit_right - HALF_VIEW_W) x = limit_right - HALF_VIEW_W;
-    if (limit_top >= 0 && y < limit_top + HALF_VIEW_H) y = limit_top + HALF_VIEW_H;
-    if (limit_bottom >= 0 && y > limit_bottom - HALF_VIEW_H) y = limit_bottom - HALF_VIEW_H;
+    const double left = limit_left + double{HALF_VIEW_W}, right = limit_right - double{HALF_VIEW_W};
+    const double top = limit_top + double{HALF_VIEW_H}, bottom = limit_bottom - double{HALF_VIEW_H};
+    if (limit_left >= 0 && x < left) x = left;
+    if (limit_right >= 0 && x > right) x = right;
+    if (limit_top >= 0 && y < top) y = top;
+    if (limit_bottom >= 0 && y > bottom) y = bottom;
 }
 
 void apply_friction(double& velocity) {
@@ -209,6 +218,8 @@ void update_camera() {
     camera.x += move_step(camera.wobble_x, target_x, camera.x, camera.vx);
     camera.y += move_step(camera.wobble_y, target_y, camera.y, camera.vy);
     clamp_to_limits(camera.x, camera.y);
+    camera.x = std::clamp(camera.x, -WORLD_EDGE, WORLD_EDGE);
+    camera.y = std::clamp(camera.y, -WORLD_EDGE, WORLD_EDGE);
 
     camera.wobble_x = advance_wobble(camera.wobble_x);
     camera.wobble_y = advance_wobble(camera.wobble_y);

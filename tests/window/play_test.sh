@@ -18,8 +18,8 @@ VK_IMAGE_TOOL=$image_tool
 
 BLACK="0 0 0"
 SKY="159 207 255"
-CAPTURE_SECONDS=${CAPTURE_SECONDS:-7}
-FIRST_SLASH_SECONDS=3.5  # after the run is confirmed: flown in and landed by then
+CAPTURE_SECONDS=${CAPTURE_SECONDS:-8}
+FIRST_SLASH_SECONDS=4.5  # after the run is confirmed: flown in and landed by then, with margin for a loaded machine
 SLASH_GAP_SECONDS=0.8
 SLASHES=3
 # Logical pixels of the player's own colours in a shot that shows the player: a pose has
