@@ -1,6 +1,11 @@
 // Worlds for the benchmarks: the full load and moments of a real stage.
 #include "fixture.h"
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "effects/effects.h"
 #include "enemies/enemies.h"
 #include "platform/input.h"
@@ -14,6 +19,7 @@
 #include "stage/formations.h"
 #include "stage/stage_flow.h"
 #include "stage/stage_objects.h"
+#include "script.h"
 
 namespace vorlank::bench {
 
@@ -44,9 +50,8 @@ constexpr double BOX_BAND_Y = 200.0;  // clear of every enemy body and box below
 constexpr int32_t BOX_BAND_SPREAD = 20;
 constexpr int32_t ATTACK_KINDS_USED = 7;
 
-constexpr uint32_t MOMENTS_FIRST_FRAME = 240;
-constexpr uint32_t MOMENTS_EVERY = 30;
-constexpr uint32_t MOMENTS_LAST_FRAME = 1800;
+constexpr const char* EASY_REPLAYS[] = {"stg_00.script", "stg_01.script", "stg_02.script"};
+constexpr uint32_t MOMENTS_EVERY = 240;
 
 int32_t pick(int32_t range) { return random_int() % range; }
 
@@ -69,7 +74,7 @@ void enter_stage(int32_t run_difficulty, int32_t index) {
 
 // The hold counters as the input layer keeps them: -1 up, 0 on the press, then counting.
 void hold_buttons(uint8_t held) {
-    for (int32_t b = 0; b < 6; ++b) {
+    for (int32_t b = 0; b < runner::SCRIPT_BUTTONS; ++b) {
         int32_t& hold = buttons[b].hold;
         if (((held >> b) & 1u) == 0) {
             hold = -1;
@@ -79,11 +84,14 @@ void hold_buttons(uint8_t held) {
     }
 }
 
-uint8_t pattern_for_frame(uint32_t frame) {
-    uint8_t held = 1u << BUTTON_RIGHT;
-    if (frame % 20 < 3) held |= 1u << BUTTON_ATTACK;
-    if (frame % 90 < 15) held |= 1u << BUTTON_JUMP;
-    return held;
+bool read_replay(const std::string& path, runner::Script& script) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (file && runner::parse_script(text.str(), script, error)) return true;
+    std::printf("%s: %s\n", path.c_str(), file ? error.c_str() : "cannot be read");
+    return false;
 }
 
 }  // namespace
@@ -136,19 +144,26 @@ void build_full_load(uint32_t seed) {
     }
 }
 
-std::vector<GameSnapshot> typical_moments(uint32_t seed) {
-    seed_random(seed);
-    enter_stage(0, 0);
+std::vector<GameSnapshot> typical_moments() {
     std::vector<GameSnapshot> moments;
     const int32_t skip_before = frame_skip;
     frame_skip = 1;  // only the logic: the moments are drawn by the benchmarks
-    for (uint32_t frame = 0; frame <= MOMENTS_LAST_FRAME && scene == SCENE_GAMEPLAY; ++frame) {
-        hold_buttons(pattern_for_frame(frame));
-        run_scene_frame();
-        if (frame >= MOMENTS_FIRST_FRAME && frame % MOMENTS_EVERY == 0) {
-            moments.emplace_back();
-            save_snapshot(moments.back());
+    for (const char* name : EASY_REPLAYS) {
+        runner::Script script;
+        if (!read_replay(std::string(VORLANK_REPLAY_DIR) + "/" + name, script)) continue;
+        seed_random(script.seed);
+        enter_stage(script.difficulty, script.stage);
+        for (int32_t b = 0; b < BUTTON_COUNT; ++b) buttons[b].hold = -1;
+        for (size_t frame = 0; frame < script.frames.size(); ++frame) {
+            hold_buttons(script.frames[frame]);
+            run_scene_frame();
+            if (frame % MOMENTS_EVERY == MOMENTS_EVERY / 2 && scene == SCENE_GAMEPLAY) {
+                moments.emplace_back();
+                save_snapshot(moments.back());
+            }
         }
+        std::printf("replay %s: %zu frames, stage %s\n", name, script.frames.size(),
+                    player.stage_cleared == 1 || scene != SCENE_GAMEPLAY ? "cleared" : "NOT cleared");
     }
     frame_skip = skip_before;
     return moments;

@@ -20,8 +20,9 @@ void start_game();
 // attack boxes, 1024 live effects and 16 running formations, around the camera.
 void build_full_load(uint32_t seed);
 
-// Plays the first EASY stage with a fixed pattern of buttons (walk right, slash, jump
-// now and then) and keeps a snapshot every half second of play from 4 s on.
-std::vector<GameSnapshot> typical_moments(uint32_t seed);
+// Plays the EASY run's clearing replays (assets/replays/stg_00..02, each from its own
+// seed, as the runner does) and keeps a snapshot every 4 s of play. Prints how each
+// replay ended, so that a replay gone out of step with the game shows.
+std::vector<GameSnapshot> typical_moments();
 
 }  // namespace vorlank::bench

@@ -14,7 +14,6 @@ namespace {
 using namespace vorlank;
 
 constexpr uint32_t FULL_LOAD_SEED = 7;
-constexpr uint32_t MOMENTS_SEED = 11;
 
 bench::States full_load;
 bench::States moments;
@@ -24,8 +23,8 @@ bench::States moments;
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bench::start_game();
-    moments = bench::typical_moments(MOMENTS_SEED);
-    std::printf("typical moments: %zu states of EASY stage 1\n", moments.size());
+    moments = bench::typical_moments();
+    std::printf("typical moments: %zu states of the EASY run\n", moments.size());
     bench::build_full_load(FULL_LOAD_SEED);
     full_load.emplace_back();
     save_snapshot(full_load.back());

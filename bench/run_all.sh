@@ -89,7 +89,9 @@ echo "== a private Xvfb for the real window"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do grep -q '[0-9]' "$scratch/display" && break; sleep 0.05; done
-export DISPLAY=":$(tr -dc '0-9' <"$scratch/display")"
+display=$(tr -dc '0-9' <"$scratch/display")
+[ -n "$display" ] || { echo "Xvfb did not start: $(cat "$scratch/xvfb.log")" >&2; exit 1; }
+export DISPLAY=":$display"
 export SDL_AUDIODRIVER=dummy  # no sound card here; the mixer still loads every sound
 echo "Xvfb on $DISPLAY"
 
@@ -126,19 +128,25 @@ game_pid=$!
 sleep 5  # the logo scene takes about two seconds
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+main_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/task/$game_pid/stat"; }
 first_line=$(wc -l <"$out")
 cpu_start=$(cpu_ticks)
+main_start=$(main_ticks)
 start=$(now)
 sleep "$title_seconds"
 cpu_end=$(cpu_ticks)
+main_end=$(main_ticks)
 elapsed=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
 last_line=$(wc -l <"$out")
-kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
+kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true
 game_pid=
 cp "$out" "$results/title_probe.txt"
 cpu=$(awk -v t=$((cpu_end - cpu_start)) -v hz="$ticks_per_second" -v s="$elapsed" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
-echo "CPU: $((cpu_end - cpu_start)) ticks of 1/$ticks_per_second s in $elapsed s"
+main_cpu=$(awk -v t=$((main_end - main_start)) -v hz="$ticks_per_second" -v s="$elapsed" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
+echo "CPU: $((cpu_end - cpu_start)) ticks of 1/$ticks_per_second s in $elapsed s, $((main_end - main_start)) of them" \
+  "on the main thread (the game and Mesa's front end; the rest are llvmpipe's rasteriser threads)"
 add_line "title screen, CPU use of one core" "$cpu %" "<= 3 %" "$(at_most "$cpu" 3)"
+add_line "  of which the main thread" "$main_cpu %" "" -
 
 # The frame lengths run 17, 17, 16 ms; the phase is not visible from outside, so the
 # alignment with the most matches is taken.

@@ -10,6 +10,7 @@
 #include "enemies/enemies.h"
 #include "fixture.h"
 #include "platform/media/headless.h"
+#include "shell/scene.h"
 #include "player/attack_boxes.h"
 #include "stage/formations.h"
 #include "stage/stage_objects.h"
@@ -21,7 +22,6 @@ using namespace vorlank;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t FULL_LOAD_SEED = 7;
-constexpr uint32_t MOMENTS_SEED = 11;
 
 bench::States full_load;
 bench::States moments;
@@ -65,6 +65,37 @@ void time_move_box(benchmark::State& state, const bench::States* from) {
     }
 }
 
+// One pass of the title scene (update and drawing) on the headless backend: the game's
+// own share of the title screen's CPU use: 60 a second, so its share of the budget is
+// its share of one core.
+void time_title_frame(benchmark::State& state, const bench::States* from) {
+    size_t next = 0;
+    for (auto _ : state) {
+        restore_snapshot((*from)[next]);
+        next = (next + 1) % from->size();
+        const auto start = Clock::now();
+        run_scene_frame();
+        const auto stop = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+}
+
+bench::States title_screens() {
+    bench::States screens;
+    scene = SCENE_TITLE;
+    scene_enter = 1;
+    for (int32_t frame = 0; frame < 120; ++frame) {
+        run_scene_frame();
+        if (frame >= 60 && frame % 10 == 0) {
+            screens.emplace_back();
+            save_snapshot(screens.back());
+        }
+    }
+    return screens;
+}
+
+bench::States titles;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,8 +105,9 @@ int main(int argc, char** argv) {
     bench::start_game();
     std::printf("start-up work of the game itself (init_platform and load_resources, headless): %.1f ms\n",
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    moments = bench::typical_moments(MOMENTS_SEED);
-    std::printf("typical moments: %zu states of EASY stage 1\n", moments.size());
+    moments = bench::typical_moments();
+    std::printf("typical moments: %zu states of the EASY run\n", moments.size());
+    titles = title_screens();
     bench::build_full_load(FULL_LOAD_SEED);
     describe_full_load();
     full_load.emplace_back();
@@ -87,13 +119,15 @@ int main(int argc, char** argv) {
     bench::register_timed("move_box/full_load", time_move_box, &full_load);
     bench::register_timed("draw_headless/full_load", bench::time_drawn_frame, &full_load);
     bench::register_timed("draw_headless/typical", bench::time_drawn_frame, &moments);
+    bench::register_timed("title_headless", time_title_frame, &titles);
 
     bench::BudgetReporter reporter({
         {"world_update/full_load", "world update, full load", 0.5},
-        {"world_update/typical", "world update, typical moment of EASY stage 1", 0.05},
+        {"world_update/typical", "world update, typical moment of the EASY run", 0.05},
         {"move_box/full_load", "  of which move_box of 256 colliding enemies", 0},
         {"draw_headless/full_load", "frame building (headless), full load", 1.0},
         {"draw_headless/typical", "frame building (headless), typical moment", 0},
+        {"title_headless", "title screen pass, headless (= its CPU share)", 0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const int missed = reporter.print_summary();
