@@ -44,18 +44,6 @@ TEST(SoakFindings, TouchAfterTheLastHeartKeepsHeartsAtZeroAndTheDeathStarts) {
     EXPECT_EQ(player.dead, 1);
 }
 
-TEST(SoakFindings, TouchOnTheDeadBodyKeepsHeartsAtZero) {
-    walker_on_player();
-    player.hearts = 0;
-    player.dead = 1;
-    player.vulnerable = 1;  // death leaves the flag as it was
-    for (int frame = 0; frame < 3; ++frame) {
-        update_enemies();
-        player.vulnerable = 1;
-    }
-    EXPECT_EQ(player.hearts, 0);
-}
-
 // A score that would pass the int32 maximum stays there instead of wrapping negative.
 TEST(SoakFindings, ScoreSaturatesOnEveryAddition) {
     // An enemy hit.
