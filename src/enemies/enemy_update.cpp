@@ -1,5 +1,6 @@
 // The per-frame enemy update: fade-in, knock-out flight, movement, touching the player,
 // hits by attack boxes with their score and combo, removal and counting.
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,7 @@
 #include "player/attack_boxes.h"
 #include "player/player.h"
 #include "shell/scene.h"
+#include "stage/box_scan.h"
 #include "stage/camera.h"
 #include "stage/stage_flow.h"
 #include "stage/stage_objects.h"
@@ -177,10 +179,33 @@ bool overlaps(const Enemy& enemy, const AttackBox& box) {
            std::fabs(box.y - enemy.y) <= enemy.half_height + box.half_height;
 }
 
-// Every overlapping box hits, also after an earlier box in the loop knocked the enemy out.
+// The live attack boxes in columns for the vector pre-filter, laid out once per update:
+// nothing moves, spawns or ends a box while the enemies are updated (a hit only counts
+// on it), and every enemy tests all 256 slots.
+static_assert(ATTACK_BOX_SLOTS == BOX_SCAN_SLOTS);
+BoxColumns live_attack_boxes = empty_box_columns();
+
+void lay_out_attack_boxes() {
+    for (int32_t slot = 0; slot < ATTACK_BOX_SLOTS; ++slot) {
+        const AttackBox& box = attack_boxes[slot];
+        if (box.kind > 0) {
+            set_box_column(live_attack_boxes, slot, box.x, box.y, box.half_width, box.half_height);
+        } else {
+            clear_box_column(live_attack_boxes, slot);
+        }
+    }
+}
+
+// Every overlapping box hits, in slot order, also after an earlier box in the loop
+// knocked the enemy out. The filter only narrows the slots; the overlap test decides.
 void apply_attack_boxes(Enemy& enemy) {
-    for (AttackBox& box : attack_boxes) {
-        if (box.kind > 0 && overlaps(enemy, box)) apply_hit(enemy, box);
+    BoxMask candidates;
+    inclusive_overlap(live_attack_boxes, enemy.x, enemy.y, enemy.half_width, enemy.half_height, candidates);
+    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
+        for (uint64_t left = candidates[word]; left != 0; left &= left - 1) {
+            AttackBox& box = attack_boxes[word * BOX_SCAN_WORD + std::countr_zero(left)];
+            if (box.kind > 0 && overlaps(enemy, box)) apply_hit(enemy, box);
+        }
     }
 }
 
@@ -219,6 +244,7 @@ void age_and_despawn(Enemy& enemy) {
 
 void update_enemies() {
     live_enemy_count = 0;
+    lay_out_attack_boxes();
     // Slot order decides between enemies: the first toucher hurts, and a shared attack
     // box meets its enemies in this order, which sets the combo each one sees.
     for (Enemy& enemy : enemies) {

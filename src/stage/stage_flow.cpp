@@ -2,6 +2,7 @@
 // limit, the hit stop and the fixed order of the world's updates.
 #include "stage/stage_flow.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "effects/effects.h"
@@ -30,6 +31,13 @@ void start_stage_music() {
     char path[32];
     std::snprintf(path, sizeof path, "data/bgm%d.ogg", stage_data.music_number);
     start_music(path);
+}
+
+// A stage file may hold any int32 as its limit: in frames it stops at the int32 maximum,
+// and a negative limit times out on the first frame as 0 does.
+int32_t time_limit_frames(int32_t seconds) {
+    const int64_t frames = static_cast<int64_t>(seconds) * FRAMES_PER_SECOND;
+    return frames < 0 ? 0 : frames > INT32_MAX ? INT32_MAX : static_cast<int32_t>(frames);
 }
 
 // One tick at each of the last ten whole seconds, and one at 0. The tick belongs to the
@@ -62,7 +70,7 @@ void start_stage() {
     if (stage_number >= STAGE_NONE) return;
     load_stage(stage_number);  // a missing file still plays, with whatever stage_data holds
     goal_reached = 0;
-    time_left = stage_data.time_limit * FRAMES_PER_SECOND;
+    time_left = time_limit_frames(stage_data.time_limit);
     wipe_width = WIPE_FULL;
     wipe_closing = 0;
     reset_player_for_stage();
