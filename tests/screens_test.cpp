@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -419,6 +421,22 @@ TEST_F(ScreensTest, ResultsEnterTheRunAndHighlightItsRow) {
         EXPECT_TRUE(color_is(own[0], 0, 95, 191, 255));
         for (const Quad& quad : headless::quads()) EXPECT_LE(screen_rect(quad).y + screen_rect(quad).h, 240);
     }
+}
+
+TEST_F(ScreensTest, ResultsReachTheDiskBeforeThePlayerLeaves) {
+    // Quitting on the results page must not lose the run: "save" already holds it.
+    set_default_save(save_data);
+    difficulty = 1;
+    score = 2500;
+    enter_scene(SCENE_RESULTS);
+    frames(1);
+    SaveData on_disk{};
+    std::ifstream in(SAVE_PATH, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(SAVE_FILE_SIZE));
+    decode_save(bytes.data(), bytes.size(), on_disk);
+    EXPECT_EQ(on_disk.cleared[1], 1);
+    EXPECT_EQ(on_disk.high_scores[1][1], 2500);
 }
 
 TEST_F(ScreensTest, ResultsTakeOnlyAPressMadeOnceThePageHasArrived) {

@@ -52,6 +52,9 @@ void enter_results_scene() {
     if (difficulty_has_table()) {
         save_data.cleared[difficulty] = 1;
         new_rank = insert_score(difficulty, score);
+        // Written now as well as on the way out through the logo: a player who quits on
+        // this page must not lose the run's score and the unlock it earned.
+        write_save();
     }
     start_music(RESULTS_MUSIC);
 }
