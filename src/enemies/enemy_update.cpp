@@ -2,7 +2,6 @@
 // hits by attack boxes with their score and combo, removal and counting.
 #include <bit>
 #include <cmath>
-#include <limits>
 
 #include "effects/effects.h"
 #include "enemies/enemies.h"
@@ -63,13 +62,6 @@ constexpr double KNOCKOUT_VY = -6.0;
 
 int32_t pan_offset_of(double x) { return static_cast<int32_t>(camera.view_x - x); }
 
-// A long run could push the score past int32; it stops at the largest value instead.
-void add_score(int32_t points) {
-    int64_t total = static_cast<int64_t>(score) + points;
-    score = total > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                        : static_cast<int32_t>(total);
-}
-
 int32_t direction_of(int32_t facing) { return 2 * facing - 1; }
 
 void update_fading_in(Enemy& enemy) {
@@ -107,7 +99,9 @@ void touch_player(const Enemy& enemy) {
     if (std::fabs(p.x - enemy.x) > enemy.half_width + TOUCH_MARGIN_X) return;
     if (std::fabs(p.y - enemy.y) > enemy.half_height + TOUCH_MARGIN_Y) return;
     request_sound(SOUND_TOUCH, pan_offset_of(p.x));
-    p.hearts -= 1;
+    // Never below 0: after the last heart goes to a fall or the view's edge the player
+    // stays vulnerable until its death starts, and that start looks for hearts at 0.
+    if (p.hearts > 0) p.hearts -= 1;
     p.hurt_timer = TOUCH_HURT_FRAMES;
     // Cleared here so that no later slot touches in the same frame.
     p.vulnerable = 0;

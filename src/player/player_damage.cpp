@@ -198,7 +198,7 @@ void try_end_of_stage_clear() {
     player.autopilot_target_y = camera.y;
     spawn_bonus_stars();
     request_sound(SOUND_BONUS, player_pan());
-    score += CLEAR_BONUS;
+    add_score(CLEAR_BONUS);
 }
 
 void update_clear_timer() {
@@ -226,7 +226,7 @@ void try_wave_bonus() {
     player.autopilot_has_target = 0;
     spawn_bonus_stars();
     request_sound(SOUND_BONUS, player_pan());
-    score += WAVE_BONUS;
+    add_score(WAVE_BONUS);
 }
 
 void update_arming() {

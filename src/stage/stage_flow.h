@@ -27,6 +27,13 @@ inline constexpr int32_t STAGE_SEQUENCE[3][4] = {
     {20, 21, 22, STAGE_RUN_COMPLETE},
 };
 
+// Every addition to the score goes through here: a run long enough to pass the int32
+// maximum stays at it instead of wrapping to a negative score.
+inline void add_score(int32_t points) {
+    const int64_t total = static_cast<int64_t>(score) + points;
+    score = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+}
+
 int32_t stage_number_for(int32_t run_difficulty, int32_t run_stage_index);
 void start_stage();
 // The fixed order of the world's updates, one frame (not called during a hit stop).
