@@ -125,7 +125,8 @@ vk_window_geometry() {
 # which the dialog lays out at its bottom left.
 vk_answer_question() {
   local answer=$1 dialog x y width height
-  dialog=$(vk_wait_window --class Xmessage) || vk_fail "the start-up question did not appear"
+  dialog=$(vk_wait_window --class Xmessage) ||
+    vk_fail "the start-up question did not appear; the game said: $(cat "$VK_SCRATCH/game.log" 2>/dev/null)"
   vk_log "answering the question ($dialog) $answer"
   case "$answer" in
     no) xdotool windowfocus --sync "$dialog" key Return ;;
