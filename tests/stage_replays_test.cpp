@@ -4,16 +4,23 @@
 // remake them with vorlank-replaymaker once the change is meant.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "play.h"
 #include "player/player.h"
+#include "screens/results_scene.h"
 #include "script.h"
+#include "shell/save.h"
 #include "shell/scene.h"
 #include "stage/stage_flow.h"
 #include "support/test_support.h"
@@ -82,6 +89,25 @@ TEST_P(RunReplay, ThreeStagesInARowReachTheResults) {
     }
     EXPECT_EQ(scene, SCENE_RESULTS);
     EXPECT_GT(score, 3 * 10000);  // three clear bonuses and the hits on the way
+
+    // The results page enters the run and writes it to "save" at once; play it in a
+    // directory of its own so that no real save file is touched.
+    const std::filesystem::path home = std::filesystem::current_path();
+    char scratch[] = "/tmp/vorlank-replay-results-XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    std::filesystem::current_path(scratch);
+    for (int32_t frame = 0; frame < 30; ++frame) runner::play_frame(0);
+    EXPECT_EQ(new_rank, 0);
+    EXPECT_EQ(save_data.cleared[run_difficulty], 1);
+    EXPECT_EQ(save_data.high_scores[run_difficulty][0], score);
+    std::ifstream saved("save", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(saved)), {});
+    SaveData on_disk{};
+    decode_save(bytes.data(), bytes.size(), on_disk);
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(SAVE_FILE_SIZE));
+    EXPECT_EQ(on_disk.high_scores[run_difficulty][0], score);
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(scratch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, RunReplay, ::testing::Values(0, 1, 2));
