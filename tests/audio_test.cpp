@@ -8,21 +8,17 @@
 
 #include "platform/audio.h"
 #include "platform/media/headless.h"
+#include "support/files.h"
 #include "support/test_support.h"
 
 namespace vorlank {
 namespace {
 
+using test::write_file;
+
 namespace headless = media::headless;
 
 constexpr uint32_t TONE_MS = 100;
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
 
 void put_le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));

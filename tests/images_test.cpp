@@ -17,10 +17,14 @@
 #include "shell/save.h"
 #include "shell/scene.h"
 #include "stage/stage_flow.h"
+#include "support/files.h"
 #include "support/test_support.h"
 
 namespace vorlank {
 namespace {
+
+using test::read_file;
+using test::write_file;
 
 namespace headless = media::headless;
 namespace fs = std::filesystem;
@@ -45,25 +49,6 @@ std::vector<uint8_t> image_file(int32_t width, int32_t height, PixelFn pixel) {
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) bytes[INDEXED_HEADER_SIZE + static_cast<size_t>(y) * width + x] = pixel(x, y);
     }
-    return bytes;
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    if (!bytes.empty()) {
-        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    }
-    ASSERT_EQ(std::fclose(file), 0);
-}
-
-std::vector<uint8_t> read_file(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(file);
     return bytes;
 }
 

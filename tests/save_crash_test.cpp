@@ -12,15 +12,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <vector>
 
 #include "shell/save.h"
+#include "support/files.h"
 
 namespace vorlank {
 namespace {
+
+using test::read_file;
 
 constexpr uid_t NOBODY = 65534;
 
@@ -28,11 +29,6 @@ std::vector<uint8_t> encoded(const SaveData& data) {
     std::vector<uint8_t> bytes(SAVE_FILE_SIZE);
     encode_save(data, bytes.data());
     return bytes;
-}
-
-std::vector<uint8_t> read_file(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 int entries_in(const std::filesystem::path& dir) {
