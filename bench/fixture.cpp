@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "player/attack_boxes.h"
 #include "player/player.h"
+#include "shell/dispatch.h"
 #include "shell/resources.h"
 #include "shell/scene.h"
 #include "stage/camera.h"

@@ -10,6 +10,7 @@
 #include "enemies/enemies.h"
 #include "fixture.h"
 #include "platform/media/headless.h"
+#include "shell/dispatch.h"
 #include "shell/scene.h"
 #include "player/attack_boxes.h"
 #include "stage/formations.h"

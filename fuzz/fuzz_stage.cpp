@@ -13,16 +13,17 @@
 #include <cstring>
 #include <string>
 
+#include "core/run_state.h"
+#include "invariants.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "player/player.h"
+#include "scratch_dir.h"
+#include "shell/dispatch.h"
 #include "shell/scene.h"
 #include "stage/stage_file.h"
-#include "stage/stage_flow.h"
 #include "support/test_support.h"
-#include "invariants.h"
-#include "scratch_dir.h"
 
 namespace {
 

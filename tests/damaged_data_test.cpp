@@ -22,6 +22,7 @@
 #include "platform/media/headless.h"
 #include "platform/window.h"
 #include "player/player.h"
+#include "shell/dispatch.h"
 #include "shell/resources.h"
 #include "shell/save.h"
 #include "shell/scene.h"

@@ -6,13 +6,13 @@
 #include <limits>
 #include <vector>
 
+#include "core/run_state.h"
 #include "effects/effects.h"
 #include "enemies/enemies.h"
 #include "player/attack_boxes.h"
 #include "player/player.h"
 #include "shell/scene.h"
 #include "stage/camera.h"
-#include "stage/stage_flow.h"
 #include "support/test_support.h"
 
 namespace vorlank {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
 #include "shell/resources.h"
 #include "shell/save.h"
 #include "shell/scene.h"
-#include "stage/stage_flow.h"
 #include "support/files.h"
 #include "support/test_support.h"
 

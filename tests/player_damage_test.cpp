@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/run_state.h"
 #include "effects/effects.h"
 #include "enemies/enemies.h"
 #include "platform/draw.h"
@@ -15,7 +16,6 @@
 #include "stage/camera.h"
 #include "stage/formations.h"
 #include "stage/stage_file.h"
-#include "stage/stage_flow.h"
 #include "stage/stage_objects.h"
 #include "support/test_support.h"
 

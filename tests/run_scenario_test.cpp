@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "play.h"
@@ -23,7 +24,6 @@
 #include "shell/scene.h"
 #include "shell/snapshot.h"
 #include "stage/stage_file.h"
-#include "stage/stage_flow.h"
 #include "support/test_support.h"
 
 namespace vorlank {

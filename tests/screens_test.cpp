@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
@@ -22,9 +23,9 @@
 #include "screens/results_scene.h"
 #include "screens/title_scene.h"
 #include "screens/wipe.h"
+#include "shell/dispatch.h"
 #include "shell/save.h"
 #include "shell/scene.h"
-#include "stage/stage_flow.h"
 #include "support/test_support.h"
 
 namespace vorlank {

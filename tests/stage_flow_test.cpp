@@ -16,6 +16,7 @@
 #include "player/attack_boxes.h"
 #include "player/player.h"
 #include "screens/wipe.h"
+#include "shell/dispatch.h"
 #include "shell/scene.h"
 #include "stage/camera.h"
 #include "stage/formations.h"

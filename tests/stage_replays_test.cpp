@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "play.h"
@@ -22,7 +23,6 @@
 #include "script.h"
 #include "shell/save.h"
 #include "shell/scene.h"
-#include "stage/stage_flow.h"
 #include "support/test_support.h"
 
 namespace vorlank {

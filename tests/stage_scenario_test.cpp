@@ -9,15 +9,16 @@
 #include <filesystem>
 #include <string>
 
+#include "core/run_state.h"
 #include "enemies/enemies.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "player/player.h"
+#include "shell/dispatch.h"
 #include "shell/scene.h"
 #include "stage/camera.h"
 #include "stage/formations.h"
 #include "stage/stage_file.h"
-#include "stage/stage_flow.h"
 #include "support/test_support.h"
 
 namespace vorlank {

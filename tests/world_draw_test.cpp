@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "effects/effects.h"
 #include "enemies/enemies.h"
 #include "platform/images.h"
@@ -12,7 +13,6 @@
 #include "shell/resources.h"
 #include "stage/camera.h"
 #include "stage/stage_file.h"
-#include "stage/stage_flow.h"
 #include "stage/stage_objects.h"
 #include "stage/world_draw.h"
 #include "support/test_support.h"

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "core/run_state.h"
 #include "effects/effects.h"
 #include "enemies/enemies.h"
 #include "platform/draw.h"
@@ -12,7 +13,6 @@
 #include "shell/scene.h"
 #include "stage/box_scan.h"
 #include "stage/camera.h"
-#include "stage/stage_flow.h"
 #include "stage/stage_objects.h"
 
 namespace vorlank {

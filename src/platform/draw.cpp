@@ -7,7 +7,7 @@
 
 #include "platform/images.h"
 #include "platform/media/media.h"
-#include "shell/resources.h"
+#include "platform/texture_slots.h"
 
 namespace vorlank {
 

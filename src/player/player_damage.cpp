@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/run_state.h"
 #include "effects/effects.h"
 #include "enemies/enemies.h"
 #include "platform/audio.h"
@@ -14,7 +15,6 @@
 #include "shell/scene.h"
 #include "stage/camera.h"
 #include "stage/formations.h"
-#include "stage/stage_flow.h"
 
 namespace vorlank {
 

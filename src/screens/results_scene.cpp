@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/run_state.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/input.h"
@@ -13,7 +14,6 @@
 #include "screens/wipe.h"
 #include "shell/save.h"
 #include "shell/scene.h"
-#include "stage/stage_flow.h"
 
 namespace vorlank {
 

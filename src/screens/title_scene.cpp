@@ -2,6 +2,7 @@
 // difficulty itself, so the menu opens on the last choice made.
 #include "screens/title_scene.h"
 
+#include "core/run_state.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/input.h"
@@ -10,7 +11,6 @@
 #include "screens/wipe.h"
 #include "shell/resources.h"
 #include "shell/scene.h"
-#include "stage/stage_flow.h"
 
 namespace vorlank {
 

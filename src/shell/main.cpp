@@ -6,6 +6,7 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/window.h"
+#include "shell/dispatch.h"
 #include "shell/resources.h"
 #include "shell/scene.h"
 

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
+#include "core/run_state.h"
 #include "platform/audio.h"
 #include "platform/images.h"
 #include "shell/save.h"
 #include "shell/scene.h"
-#include "stage/stage_flow.h"
 
 namespace vorlank {
 

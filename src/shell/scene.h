@@ -1,4 +1,4 @@
-// Scene ids, the shell's flags, the scene dispatcher and the per-frame sound requests.
+// Scene ids, the shell's flags and the per-frame sound requests: what every rule may touch.
 #pragma once
 #include <cstdint>
 
@@ -30,7 +30,6 @@ struct SoundRequest {
 inline SoundRequest sound_requests[SOUND_REQUEST_SLOTS];  // cleared at the start of every frame
 
 void request_sound(int32_t sound, int32_t pan_offset);
-void run_scene_frame();
 // The music hand-over shared by the title, the results and the stage start: halt and
 // free the stream that is loaded, then load path and loop it.
 void start_music(const char* path);

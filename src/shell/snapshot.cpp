@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/run_state.h"
 #include "platform/media/media.h"
 #include "platform/random.h"
 #include "platform/window.h"
@@ -12,7 +13,6 @@
 #include "screens/title_scene.h"
 #include "screens/wipe.h"
 #include "stage/script.h"
-#include "stage/stage_flow.h"
 
 namespace vorlank {
 

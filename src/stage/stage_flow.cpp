@@ -23,8 +23,6 @@ namespace vorlank {
 
 namespace {
 
-constexpr int32_t SEQUENCE_DIFFICULTIES = 3;
-constexpr int32_t SEQUENCE_STEPS = 4;
 constexpr int32_t TIME_WARNING_SECONDS = 10;
 
 void start_stage_music() {
@@ -58,12 +56,6 @@ void count_down_time() {
 }
 
 }  // namespace
-
-int32_t stage_number_for(int32_t run_difficulty, int32_t run_stage_index) {
-    if (run_difficulty < 0 || run_difficulty >= SEQUENCE_DIFFICULTIES) return STAGE_NONE;
-    if (run_stage_index < 0 || run_stage_index >= SEQUENCE_STEPS) return STAGE_NONE;
-    return STAGE_SEQUENCE[run_difficulty][run_stage_index];
-}
 
 void start_stage() {
     stage_number = stage_number_for(difficulty, stage_index);

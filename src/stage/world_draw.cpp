@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/run_state.h"
 #include "effects/effects.h"
 #include "enemies/enemies.h"
 #include "platform/draw.h"
@@ -14,7 +15,6 @@
 #include "shell/save.h"
 #include "stage/camera.h"
 #include "stage/stage_file.h"
-#include "stage/stage_flow.h"
 #include "stage/stage_objects.h"
 
 namespace vorlank {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/run_state.h"
 #include "effects/effects.h"
 #include "enemies/enemies.h"
 #include "platform/audio.h"
@@ -24,7 +25,6 @@
 #include "stage/formations.h"
 #include "stage/script.h"
 #include "stage/stage_file.h"
-#include "stage/stage_flow.h"
 #include "stage/stage_objects.h"
 
 namespace vorlank::test {

@@ -16,18 +16,18 @@
 #include <vector>
 
 #include "bot.h"
-#include "play.h"
+#include "core/run_state.h"
+#include "enemies/enemies.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
+#include "play.h"
 #include "player/player.h"
 #include "script.h"
 #include "shell/scene.h"
 #include "shell/snapshot.h"
 #include "stage/camera.h"
 #include "stage/formations.h"
-#include "enemies/enemies.h"
 #include "stage/stage_file.h"
-#include "stage/stage_flow.h"
 
 namespace {
 

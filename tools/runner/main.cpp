@@ -10,12 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "core/run_state.h"
 #include "platform/media/headless.h"
 #include "play.h"
 #include "player/player.h"
 #include "script.h"
 #include "shell/scene.h"
-#include "stage/stage_flow.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/run_state.h"
 #include "effects/effects.h"
 #include "player/attack_boxes.h"
 #include "player/player.h"
 #include "screens/wipe.h"
 #include "stage/script.h"
 #include "stage/stage_file.h"
-#include "stage/stage_flow.h"
 #include "stage/stage_objects.h"
 
 namespace vorlank::soak {

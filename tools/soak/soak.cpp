@@ -14,19 +14,20 @@
 #include <set>
 #include <string>
 
+#include "core/run_state.h"
+#include "enemies/enemies.h"
 #include "invariants.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "platform/window.h"
-#include "enemies/enemies.h"
 #include "player/player.h"
-#include "stage/camera.h"
 #include "screens/title_scene.h"
+#include "shell/dispatch.h"
 #include "shell/resources.h"
 #include "shell/save.h"
 #include "shell/scene.h"
-#include "stage/stage_flow.h"
+#include "stage/camera.h"
 
 namespace {
 
