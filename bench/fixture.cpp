@@ -6,21 +6,21 @@
 #include <sstream>
 #include <string>
 
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/resources.h"
+#include "core/scene.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/window.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "shell/dispatch.h"
-#include "shell/resources.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
-#include "stage/stage_flow.h"
-#include "stage/stage_objects.h"
+#include "play/stage_flow.h"
 #include "script.h"
+#include "shell/dispatch.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank::bench {
 

@@ -5,8 +5,8 @@
 
 #include "budget_report.h"
 #include "platform/window.h"
-#include "stage/stage_flow.h"
-#include "stage/world_draw.h"
+#include "play/stage_flow.h"
+#include "play/world_draw.h"
 
 namespace vorlank::bench {
 

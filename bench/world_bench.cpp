@@ -6,16 +6,16 @@
 #include <cstdio>
 
 #include "budget_report.h"
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/scene.h"
 #include "fixture.h"
 #include "platform/media/headless.h"
 #include "shell/dispatch.h"
-#include "shell/scene.h"
-#include "player/attack_boxes.h"
-#include "stage/formations.h"
-#include "stage/stage_objects.h"
 #include "timed.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/attack_boxes.h"
+#include "world/stage/formations.h"
+#include "world/stage/stage_objects.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <limits>
 
-#include "enemies/enemies.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
-#include "stage/stage_file.h"
-#include "stage/stage_flow.h"
+#include "core/scene.h"
+#include "play/stage_flow.h"
 #include "support/test_support.h"
+#include "world/enemies/enemies.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
+#include "world/stage/stage_file.h"
 
 namespace vorlank {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/save.h"
+#include "core/save.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -14,16 +14,16 @@
 #include <string>
 
 #include "core/run_state.h"
+#include "core/scene.h"
 #include "invariants.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
-#include "player/player.h"
 #include "scratch_dir.h"
 #include "shell/dispatch.h"
-#include "shell/scene.h"
-#include "stage/stage_file.h"
 #include "support/test_support.h"
+#include "world/player/player.h"
+#include "world/stage/stage_file.h"
 
 namespace {
 

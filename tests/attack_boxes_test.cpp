@@ -2,12 +2,12 @@
 // each behaviour.
 #include <gtest/gtest.h>
 
-#include "effects/effects.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
+#include "core/scene.h"
 #include "support/test_support.h"
+#include "world/effects/effects.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
 
 namespace vorlank {
 namespace {

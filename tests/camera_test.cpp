@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/random.h"
-#include "player/player.h"
-#include "stage/camera.h"
 #include "support/test_support.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
 
 namespace vorlank {
 namespace {

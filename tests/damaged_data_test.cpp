@@ -15,22 +15,22 @@
 #include <string>
 #include <vector>
 
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/resources.h"
+#include "core/save.h"
+#include "core/scene.h"
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/window.h"
-#include "player/player.h"
 #include "shell/dispatch.h"
-#include "shell/resources.h"
-#include "shell/save.h"
-#include "shell/scene.h"
-#include "stage/formations.h"
-#include "stage/script.h"
-#include "stage/stage_file.h"
-#include "stage/stage_objects.h"
 #include "support/test_support.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/formations.h"
+#include "world/stage/script.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 namespace {

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "../tools/artgen/sheet_table.h"
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/resources.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
-#include "player/player.h"
-#include "shell/resources.h"
 #include "support/test_support.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
 
 namespace {
 

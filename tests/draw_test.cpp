@@ -5,10 +5,10 @@
 #include <limits>
 #include <vector>
 
+#include "core/resources.h"
 #include "platform/draw.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
-#include "shell/resources.h"
 #include "support/test_support.h"
 
 namespace vorlank {

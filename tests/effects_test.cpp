@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "effects/effects.h"
 #include "platform/random.h"
-#include "player/player.h"
 #include "support/test_support.h"
+#include "world/effects/effects.h"
+#include "world/player/player.h"
 
 namespace vorlank {
 namespace {

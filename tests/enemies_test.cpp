@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/run_state.h"
-#include "effects/effects.h"
-#include "enemies/enemies.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
+#include "core/scene.h"
 #include "support/test_support.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
 
 namespace vorlank {
 namespace {

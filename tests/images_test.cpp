@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/resources.h"
 #include "core/run_state.h"
+#include "core/save.h"
+#include "core/scene.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
-#include "shell/resources.h"
-#include "shell/save.h"
-#include "shell/scene.h"
 #include "support/files.h"
 #include "support/test_support.h"
 

@@ -1,9 +1,9 @@
 // Stage object placement and move_box against small hand-built object layouts.
 #include <gtest/gtest.h>
 
-#include "stage/stage_file.h"
-#include "stage/stage_objects.h"
 #include "support/test_support.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 namespace {

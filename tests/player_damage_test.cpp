@@ -4,20 +4,20 @@
 #include <cmath>
 
 #include "core/run_state.h"
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/scene.h"
+#include "core/wipe.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/random.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "screens/wipe.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
-#include "stage/stage_file.h"
-#include "stage/stage_objects.h"
 #include "support/test_support.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 namespace {

@@ -6,15 +6,15 @@
 #include <iterator>
 #include <vector>
 
-#include "effects/effects.h"
+#include "core/scene.h"
 #include "platform/input.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
-#include "stage/stage_file.h"
-#include "stage/stage_objects.h"
 #include "support/test_support.h"
+#include "world/effects/effects.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 namespace {

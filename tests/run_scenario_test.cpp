@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "core/save.h"
+#include "core/scene.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "play.h"
-#include "player/player.h"
 #include "screens/title_scene.h"
 #include "script.h"
-#include "shell/save.h"
-#include "shell/scene.h"
 #include "shell/snapshot.h"
-#include "stage/stage_file.h"
 #include "support/test_support.h"
+#include "world/player/player.h"
+#include "world/stage/stage_file.h"
 
 namespace vorlank {
 namespace {

@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "shell/save.h"
+#include "core/save.h"
 #include "support/files.h"
 
 namespace vorlank {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/save.h"
+#include "core/save.h"
 #include "support/files.h"
 #include "support/test_support.h"
 

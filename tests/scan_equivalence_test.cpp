@@ -11,17 +11,17 @@
 #include <limits>
 #include <random>
 
-#include "effects/effects.h"
-#include "enemies/enemies.h"
 #include "platform/draw.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "stage/box_scan.h"
-#include "stage/camera.h"
-#include "stage/stage_file.h"
-#include "stage/stage_flow.h"
-#include "stage/stage_objects.h"
+#include "play/stage_flow.h"
 #include "support/test_support.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/box_scan.h"
+#include "world/stage/camera.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 namespace {

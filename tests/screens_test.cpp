@@ -14,19 +14,19 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "core/save.h"
+#include "core/scene.h"
+#include "core/wipe.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/window.h"
-#include "player/player.h"
 #include "screens/logo_scene.h"
 #include "screens/results_scene.h"
 #include "screens/title_scene.h"
-#include "screens/wipe.h"
 #include "shell/dispatch.h"
-#include "shell/save.h"
-#include "shell/scene.h"
 #include "support/test_support.h"
+#include "world/player/player.h"
 
 namespace vorlank {
 namespace {

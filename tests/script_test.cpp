@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
-#include "enemies/enemies.h"
-#include "player/player.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
-#include "stage/script.h"
-#include "stage/stage_file.h"
-#include "stage/stage_objects.h"
 #include "support/test_support.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
+#include "world/stage/script.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 namespace {

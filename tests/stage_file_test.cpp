@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "stage/script.h"
-#include "stage/stage_file.h"
 #include "support/test_support.h"
+#include "world/stage/script.h"
+#include "world/stage/stage_file.h"
 
 namespace vorlank {
 namespace {

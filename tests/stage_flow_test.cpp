@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/scene.h"
+#include "core/wipe.h"
 #include "platform/media/headless.h"
 #include "platform/window.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "screens/wipe.h"
+#include "play/stage_flow.h"
 #include "shell/dispatch.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
-#include "stage/stage_file.h"
-#include "stage/stage_flow.h"
-#include "stage/stage_objects.h"
 #include "support/test_support.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 namespace {

@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "core/save.h"
+#include "core/scene.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "play.h"
-#include "player/player.h"
 #include "screens/results_scene.h"
 #include "script.h"
-#include "shell/save.h"
-#include "shell/scene.h"
 #include "support/test_support.h"
+#include "world/player/player.h"
 
 namespace vorlank {
 namespace {

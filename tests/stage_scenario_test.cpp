@@ -10,16 +10,16 @@
 #include <string>
 
 #include "core/run_state.h"
-#include "enemies/enemies.h"
+#include "core/scene.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
-#include "player/player.h"
 #include "shell/dispatch.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
-#include "stage/stage_file.h"
 #include "support/test_support.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
+#include "world/stage/stage_file.h"
 
 namespace vorlank {
 namespace {

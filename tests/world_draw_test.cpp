@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "core/resources.h"
 #include "core/run_state.h"
-#include "effects/effects.h"
-#include "enemies/enemies.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
-#include "player/player.h"
-#include "shell/resources.h"
-#include "stage/camera.h"
-#include "stage/stage_file.h"
-#include "stage/stage_objects.h"
-#include "stage/world_draw.h"
+#include "play/world_draw.h"
 #include "support/test_support.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 namespace {

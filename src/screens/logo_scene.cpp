@@ -2,11 +2,11 @@
 // Its entry is the one place the save file is written.
 #include "screens/logo_scene.h"
 
+#include "core/resources.h"
+#include "core/save.h"
+#include "core/scene.h"
 #include "platform/draw.h"
 #include "platform/window.h"
-#include "shell/resources.h"
-#include "shell/save.h"
-#include "shell/scene.h"
 
 namespace vorlank {
 

@@ -5,15 +5,15 @@
 #include <cstdio>
 
 #include "core/run_state.h"
+#include "core/save.h"
+#include "core/scene.h"
+#include "core/wipe.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "screens/ranking_scene.h"
 #include "screens/title_scene.h"
-#include "screens/wipe.h"
-#include "shell/save.h"
-#include "shell/scene.h"
 
 namespace vorlank {
 

@@ -2,15 +2,15 @@
 // difficulty itself, so the menu opens on the last choice made.
 #include "screens/title_scene.h"
 
+#include "core/resources.h"
 #include "core/run_state.h"
+#include "core/scene.h"
+#include "core/wipe.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/window.h"
-#include "player/player.h"
-#include "screens/wipe.h"
-#include "shell/resources.h"
-#include "shell/scene.h"
+#include "world/player/player.h"
 
 namespace vorlank {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/save.h"
+#include "core/save.h"
 
 namespace vorlank {
 

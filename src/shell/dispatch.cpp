@@ -1,13 +1,13 @@
 // Scene dispatch: one frame of whichever scene is current, then the sounds it requested.
 #include "shell/dispatch.h"
 
+#include "core/scene.h"
 #include "platform/audio.h"
+#include "play/stage_flow.h"
 #include "screens/logo_scene.h"
 #include "screens/ranking_scene.h"
 #include "screens/results_scene.h"
 #include "screens/title_scene.h"
-#include "shell/scene.h"
-#include "stage/stage_flow.h"
 
 namespace vorlank {
 

@@ -2,13 +2,13 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/resources.h"
+#include "core/scene.h"
 #include "platform/ask.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "shell/dispatch.h"
-#include "shell/resources.h"
-#include "shell/scene.h"
 
 namespace {
 

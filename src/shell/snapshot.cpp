@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "core/run_state.h"
+#include "core/wipe.h"
 #include "platform/media/media.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "screens/logo_scene.h"
 #include "screens/results_scene.h"
 #include "screens/title_scene.h"
-#include "screens/wipe.h"
-#include "stage/script.h"
+#include "world/stage/script.h"
 
 namespace vorlank {
 

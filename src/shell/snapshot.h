@@ -5,17 +5,17 @@
 #pragma once
 #include <cstdint>
 
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/save.h"
+#include "core/scene.h"
 #include "platform/input.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "shell/save.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
-#include "stage/stage_file.h"
-#include "stage/stage_objects.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 

@@ -17,17 +17,17 @@
 
 #include "bot.h"
 #include "core/run_state.h"
-#include "enemies/enemies.h"
+#include "core/scene.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "play.h"
-#include "player/player.h"
 #include "script.h"
-#include "shell/scene.h"
 #include "shell/snapshot.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
-#include "stage/stage_file.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
+#include "world/stage/stage_file.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "core/run_state.h"
+#include "core/scene.h"
 #include "platform/media/headless.h"
 #include "play.h"
-#include "player/player.h"
 #include "script.h"
-#include "shell/scene.h"
+#include "world/player/player.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Driving the game from a script, one main-loop pass per frame.
 #include "play.h"
 
+#include "core/resources.h"
 #include "core/run_state.h"
+#include "core/scene.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "platform/window.h"
-#include "player/player.h"
 #include "shell/dispatch.h"
-#include "shell/resources.h"
-#include "shell/scene.h"
+#include "world/player/player.h"
 
 namespace vorlank::runner {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "shell/save.h"
+#include "core/save.h"
 
 namespace vorlank::runner {
 

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "core/run_state.h"
-#include "effects/effects.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "screens/wipe.h"
-#include "stage/script.h"
-#include "stage/stage_file.h"
-#include "stage/stage_objects.h"
+#include "core/wipe.h"
+#include "world/effects/effects.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/script.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank::soak {
 namespace {

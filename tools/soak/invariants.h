@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "enemies/enemies.h"
-#include "stage/formations.h"
+#include "world/enemies/enemies.h"
+#include "world/stage/formations.h"
 
 namespace vorlank::soak {
 

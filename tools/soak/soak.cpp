@@ -14,20 +14,20 @@
 #include <set>
 #include <string>
 
+#include "core/resources.h"
 #include "core/run_state.h"
-#include "enemies/enemies.h"
+#include "core/save.h"
+#include "core/scene.h"
 #include "invariants.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "platform/window.h"
-#include "player/player.h"
 #include "screens/title_scene.h"
 #include "shell/dispatch.h"
-#include "shell/resources.h"
-#include "shell/save.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
 
 namespace {
 

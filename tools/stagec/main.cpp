@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/stage_text.h"
+#include "stagefmt/stage_text.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/images.h"
-#include "stage/formations.h"
-#include "stage/stage_text.h"
+#include "stagefmt/stage_text.h"
+#include "world/stage/formations.h"
 
 namespace {
 

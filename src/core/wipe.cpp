@@ -1,5 +1,5 @@
 // The screen wipe: eight bands that slide in from alternate sides, darkening as they grow.
-#include "screens/wipe.h"
+#include "core/wipe.h"
 
 #include "platform/draw.h"
 

@@ -1,21 +1,21 @@
 // Drawing of one gameplay frame: sky, parallax background, stage objects, enemies,
 // player, effects, the head-up display and the wipe over all of it.
-#include "stage/world_draw.h"
+#include "play/world_draw.h"
 
 #include <cstdint>
 #include <cstdio>
 
+#include "core/resources.h"
 #include "core/run_state.h"
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/save.h"
+#include "core/wipe.h"
 #include "platform/draw.h"
-#include "player/player.h"
-#include "screens/wipe.h"
-#include "shell/resources.h"
-#include "shell/save.h"
-#include "stage/camera.h"
-#include "stage/stage_file.h"
-#include "stage/stage_objects.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 

@@ -1,20 +1,20 @@
 // Hurt stun, death, the two clears and the automatic flight that carries the player into
 // every stage and out of it.
-#include "player/player_damage.h"
+#include "world/player/player_damage.h"
 
 #include <cmath>
 
 #include "core/run_state.h"
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/scene.h"
+#include "core/wipe.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/random.h"
-#include "player/player.h"
-#include "screens/wipe.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
 
 namespace vorlank {
 

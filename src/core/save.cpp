@@ -1,7 +1,7 @@
 // The save record, its file "save" and the tables of best scores.
 // The file is 268 little-endian int32 in record order, read and written field by field.
 // It is replaced atomically, so a crash while writing keeps the previous scores.
-#include "shell/save.h"
+#include "core/save.h"
 
 #include <fcntl.h>
 #include <unistd.h>

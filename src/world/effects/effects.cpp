@@ -1,9 +1,9 @@
 // Effects: spawning, and the per-frame motion, animation and fading of every kind.
-#include "effects/effects.h"
+#include "world/effects/effects.h"
 
 #include "platform/draw.h"
 #include "platform/random.h"
-#include "player/player.h"
+#include "world/player/player.h"
 
 namespace vorlank {
 

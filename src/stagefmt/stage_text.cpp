@@ -1,7 +1,7 @@
 // The stage source format: a line-based text with a readable form for every event of the
 // game and raw forms for anything else, so that any valid stage image can be written as
 // text and compiled back to the same bytes. The format is described in assets/stages/README.md.
-#include "stage/stage_text.h"
+#include "stagefmt/stage_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "enemies/enemies.h"
+#include "world/enemies/enemies.h"
 
 namespace vorlank {
 

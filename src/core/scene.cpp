@@ -1,5 +1,5 @@
 // The sound requests that game logic files during a frame, and the music hand-over.
-#include "shell/scene.h"
+#include "core/scene.h"
 
 #include "platform/audio.h"
 

@@ -1,12 +1,12 @@
 // Formations: timed enemy spawns from the stage's formation tables, waiting for the
 // camera and, for waves, for the field to be clear.
-#include "stage/formations.h"
+#include "world/stage/formations.h"
 
-#include "enemies/enemies.h"
 #include "platform/draw.h"
-#include "player/player.h"
-#include "stage/camera.h"
-#include "stage/stage_file.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/stage_file.h"
 
 namespace vorlank {
 

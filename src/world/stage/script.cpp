@@ -1,14 +1,14 @@
 // The stage script: runs each event once, when its x comes within reach of the view's
 // right edge, placing objects, enemies and formations and steering the camera.
-#include "stage/script.h"
+#include "world/stage/script.h"
 
-#include "enemies/enemies.h"
 #include "platform/draw.h"
-#include "player/player.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
-#include "stage/stage_file.h"
-#include "stage/stage_objects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 

@@ -1,5 +1,5 @@
 // The enemy table: clearing it at stage start and filling one slot per spawn.
-#include "enemies/enemies.h"
+#include "world/enemies/enemies.h"
 
 namespace vorlank {
 

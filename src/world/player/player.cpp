@@ -1,16 +1,16 @@
 // The player character: one frame of control, movement and attacks, and the stage reset.
-#include "player/player.h"
+#include "world/player/player.h"
 
 #include <cmath>
 
-#include "effects/effects.h"
+#include "core/scene.h"
 #include "platform/draw.h"
 #include "platform/input.h"
-#include "player/attack_boxes.h"
-#include "player/player_damage.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
-#include "stage/stage_objects.h"
+#include "world/effects/effects.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player_damage.h"
+#include "world/stage/camera.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 

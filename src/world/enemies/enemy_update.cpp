@@ -4,16 +4,16 @@
 #include <cmath>
 
 #include "core/run_state.h"
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/scene.h"
 #include "platform/draw.h"
 #include "platform/random.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "shell/scene.h"
-#include "stage/box_scan.h"
-#include "stage/camera.h"
-#include "stage/stage_objects.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/box_scan.h"
+#include "world/stage/camera.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 

@@ -1,12 +1,12 @@
 // Reading and writing the binary stage image, field by field in little-endian order.
 // The loader rejects any file whose counts or texture set would let a reader index
 // outside the image's tables, keeping the previous stage in place.
-#include "stage/stage_file.h"
+#include "world/stage/stage_file.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "stage/script.h"
+#include "world/stage/script.h"
 
 namespace vorlank {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "enemies/enemies.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
-#include "stage/script.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_text.h"
+#include "stagefmt/stage_text.h"
+#include "world/enemies/enemies.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
+#include "world/stage/script.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 

@@ -1,13 +1,13 @@
 // Start-up loading: the save data, every texture and sound of the manifest, then the logo.
-#include "shell/resources.h"
+#include "core/resources.h"
 
 #include <cstdio>
 
 #include "core/run_state.h"
+#include "core/save.h"
+#include "core/scene.h"
 #include "platform/audio.h"
 #include "platform/images.h"
-#include "shell/save.h"
-#include "shell/scene.h"
 
 namespace vorlank {
 

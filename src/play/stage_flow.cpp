@@ -1,23 +1,23 @@
 // The run and the gameplay scene: which stage comes next, the stage reset, the time
 // limit, the hit stop and the fixed order of the world's updates.
-#include "stage/stage_flow.h"
+#include "play/stage_flow.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/scene.h"
+#include "core/wipe.h"
 #include "platform/window.h"
-#include "player/attack_boxes.h"
-#include "player/player.h"
-#include "screens/wipe.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
-#include "stage/formations.h"
-#include "stage/script.h"
-#include "stage/stage_file.h"
-#include "stage/stage_objects.h"
-#include "stage/world_draw.h"
+#include "play/world_draw.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/attack_boxes.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/formations.h"
+#include "world/stage/script.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank {
 

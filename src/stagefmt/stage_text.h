@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/stage_file.h"
+#include "world/stage/stage_file.h"
 
 namespace vorlank {
 

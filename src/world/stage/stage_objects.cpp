@@ -5,14 +5,14 @@
 // passes over all 256 slots each), so the solid boxes are mirrored in columns that a
 // vector pre-filter reads. The filter only narrows which slots the plain overlap test
 // looks at; the slots are still resolved in slot order with the plain arithmetic.
-#include "stage/stage_objects.h"
+#include "world/stage/stage_objects.h"
 
 #include <bit>
 #include <cmath>
 
 #include "platform/draw.h"
-#include "stage/box_scan.h"
-#include "stage/stage_file.h"
+#include "world/stage/box_scan.h"
+#include "world/stage/stage_file.h"
 
 namespace vorlank {
 

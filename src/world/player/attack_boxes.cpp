@@ -1,11 +1,11 @@
 // Attack boxes: spawned by the player's actions, tested by the enemy update, moved and
 // ended here once per world update.
-#include "player/attack_boxes.h"
+#include "world/player/attack_boxes.h"
 
-#include "effects/effects.h"
-#include "player/player.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
+#include "core/scene.h"
+#include "world/effects/effects.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
 
 namespace vorlank {
 

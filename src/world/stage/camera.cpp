@@ -1,13 +1,13 @@
 // The camera: a soft, wobbling spring after the player that the stage script can
 // limit, carry along by auto-scroll, or pull toward a pan point.
-#include "stage/camera.h"
+#include "world/stage/camera.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/draw.h"
 #include "platform/random.h"
-#include "player/player.h"
+#include "world/player/player.h"
 
 namespace vorlank {
 

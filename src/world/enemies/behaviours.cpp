@@ -2,12 +2,12 @@
 // after its move, its touch test and the attack boxes.
 #include <cmath>
 
-#include "effects/effects.h"
-#include "enemies/enemies.h"
+#include "core/scene.h"
 #include "platform/draw.h"
-#include "player/player.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
+#include "world/effects/effects.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
 
 namespace vorlank {
 

@@ -10,7 +10,7 @@
 // use the double columns with the scans' own arithmetic, which find exactly their slots.
 // SSE2, which every x86-64 has, stands in where AVX2 is missing; elsewhere the compares
 // go one slot at a time.
-#include "stage/box_scan.h"
+#include "world/stage/box_scan.h"
 
 #include <cmath>
 #include <limits>
