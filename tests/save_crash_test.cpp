@@ -1,8 +1,10 @@
 // "save" survives a process killed at any moment while it is being rewritten: after
-// every SIGKILL the file is one of the complete records, never a torn one. A save that
-// cannot be written (no permission, a full disk) leaves the old file and the game going.
+// every SIGKILL the file is one of the complete records, never a torn one. The player's
+// permissions on the file and its directory decide whether it is replaced, rewritten in
+// place or left alone, and a full disk leaves the old file and the game going.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/save.h"
@@ -40,11 +43,38 @@ int entries_in(const std::filesystem::path& dir) {
     return entries;
 }
 
+// insert_score on a record of the test's own rather than on save_data.
+int32_t insert_score_into(SaveData& data, int32_t difficulty, int32_t score) {
+    const SaveData kept = save_data;
+    save_data = data;
+    const int32_t row = insert_score(difficulty, score);
+    data = save_data;
+    save_data = kept;
+    return row;
+}
+
 // Runs body in a child process and returns its exit status, or -1 if it did not exit.
+// Under root the child first becomes an ordinary user, for whom permissions hold. What
+// it prints on stderr is returned in said.
 template <typename Body>
-int in_child(Body body) {
+int as_player(Body body, std::string* said = nullptr) {
+    int err[2];
+    if (pipe(err) != 0) return -1;
     const pid_t child = fork();
-    if (child == 0) _exit(body());
+    if (child == 0) {
+        close(err[0]);
+        dup2(err[1], STDERR_FILENO);
+        alarm(20);  // a save that blocks must fail the test, not hang it
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(3);
+        _exit(body());
+    }
+    close(err[1]);
+    std::string text;
+    char chunk[256];
+    ssize_t got;
+    while ((got = read(err[0], chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(got));
+    close(err[0]);
+    if (said != nullptr) *said = text;
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -119,8 +149,9 @@ TEST_F(SaveCrash, KilledWritersLeaveOneCompleteRecord) {
     // Kills that only ever found one record would not show that the rewrite was cut.
     EXPECT_GT(ended_old, 0);
     EXPECT_GT(ended_fresh, 0);
-    // Only "save" and perhaps one abandoned temporary file may be left beside it, and
-    // the game reads the surviving record and writes the next one over the leftover.
+    // Only "save" and perhaps the temporary of the last killed writer may be left (each
+    // writer clears away those of the writers before it), and the game reads the
+    // surviving record and clears the leftover with its next write.
     EXPECT_LE(entries_in(dir_), 2);
     load_save();
     const std::vector<uint8_t> loaded = encoded(save_data);
@@ -131,24 +162,86 @@ TEST_F(SaveCrash, KilledWritersLeaveOneCompleteRecord) {
     EXPECT_EQ(entries_in(dir_), 1);
 }
 
-TEST_F(SaveCrash, UnwritableDirectoryKeepsTheOldFile) {
-    // Root ignores directory permissions, so the writer gives up root first.
-    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
-    const int status = in_child([] {
-        if (geteuid() == 0 && setuid(NOBODY) != 0) return 3;
-        save_data.high_scores[1][0] = 999;
-        write_save();
-        return save_data.high_scores[1][0] == 999 ? 0 : 4;  // the record in memory is kept
-    });
-    EXPECT_EQ(status, 0) << "the game must go on with its record when the save cannot be written";
-    ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
-    EXPECT_EQ(read_file(SAVE_PATH), old_bytes_);
-    EXPECT_EQ(entries_in(dir_), 1);
+// What the player's permissions allow decides the fate of "save". Every case runs as
+// an ordinary user who owns the directory and the file and has set their modes, since
+// root, as CI runs, would ignore them.
+TEST_F(SaveCrash, ThePlayersPermissionsDecide) {
+    struct Case {
+        const char* what;
+        mode_t file_mode, dir_mode;
+        bool written;    // the new record reaches the file
+        bool in_place;   // ...as the same file, not a replacement
+        bool unreadable; // the game plays with the defaults and says so
+    };
+    const Case cases[] = {
+        {"private file", 0600, 0700, true, false, false},
+        {"shared file", 0644, 0755, true, false, false},
+        {"group file", 0660, 0750, true, false, false},
+        {"read-only file", 0444, 0700, false, false, false},
+        {"unreadable file", 0000, 0700, false, false, true},
+        {"write-only file", 0200, 0700, false, false, true},
+        {"read-only directory, writable file", 0640, 0555, true, true, false},
+        {"read-only directory and file", 0444, 0555, false, false, false},
+        {"unreadable file in read-only directory", 0000, 0500, false, false, true},
+    };
+    SaveData old = old_;  // 90000, 80000 and cleared 1, 1, 0 as a player's save would be
+    old.cleared[0] = old.cleared[1] = 1;
+    old.high_scores[0][0] = 90000;
+    old.high_scores[1][0] = 80000;
+    const std::vector<uint8_t> old_bytes = encoded(old);
+    SaveData fresh = old;
+    ASSERT_EQ(insert_score_into(fresh, 0, 41750), 1);
+    const std::vector<uint8_t> fresh_bytes = encoded(fresh);
+    SaveData defaults{};
+    set_default_save(defaults);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+        ASSERT_EQ(unlink(SAVE_PATH), 0);
+        test::write_file(SAVE_PATH, old_bytes);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(dir_.c_str(), NOBODY, NOBODY), 0);
+            ASSERT_EQ(chown(SAVE_PATH, NOBODY, NOBODY), 0);
+        }
+        struct stat before;
+        ASSERT_EQ(stat(SAVE_PATH, &before), 0);
+
+        std::string said;
+        const int status = as_player(
+            [&] {
+                if (chmod(SAVE_PATH, c.file_mode) != 0 || chmod(".", c.dir_mode) != 0) return 5;
+                load_save();
+                if (std::memcmp(&save_data, c.unreadable ? &defaults : &old, sizeof old) != 0) return 6;
+                if (insert_score(0, 41750) != (c.unreadable ? 0 : 1)) return 7;
+                save_data = c.unreadable ? save_data : fresh;
+                write_save();
+                // A second write would let a replacement reuse the old inode number.
+                if (!c.written) write_save();
+                return 0;
+            },
+            &said);
+        EXPECT_EQ(status, 0) << "the record in memory must be what was read, or the defaults";
+        ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+        struct stat after;
+        ASSERT_EQ(stat(SAVE_PATH, &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.file_mode) << "the player's permission bits are kept";
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.in_place || !c.written);
+        ASSERT_EQ(chmod(SAVE_PATH, 0600), 0);
+        EXPECT_EQ(read_file(SAVE_PATH), c.written ? fresh_bytes : old_bytes);
+        EXPECT_EQ(entries_in(dir_), 1);
+        if (c.unreadable) {
+            EXPECT_EQ(said, "save: Permission denied; playing with the default scores, the file is left as it is\n");
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
 }
 
 TEST_F(SaveCrash, FullDiskKeepsTheOldFile) {
     // A file-size limit makes every write past it fail the way a full disk does.
-    const int status = in_child([] {
+    const int status = as_player([] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);

@@ -1,10 +1,13 @@
-// The save record's byte layout, loading with defaults and short files, the atomic
-// replacement of "save", and the score table rule.
+// The save record's byte layout, loading with defaults, short and long files, what is
+// written through links and beside other files, saves that are not files, and the score
+// table rule. The permission cases run as an ordinary user in save_crash_test.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -114,13 +117,20 @@ TEST_F(SaveTest, WrittenRecordLoadsBackWhole) {
     EXPECT_EQ(save_data.high_scores[2][0], 55555);
     EXPECT_EQ(save_data.high_scores[0][1], written.high_scores[0][1]);
 
-    // Bytes past the record are ignored.
+    // Bytes past the record are ignored when reading, and kept when writing: they are
+    // not the game's, and nothing it writes may cost the file bytes it held.
     std::vector<uint8_t> longer = read_file(SAVE_PATH);
-    longer.resize(SAVE_FILE_SIZE + 8, 0xAB);
+    longer.resize(SAVE_FILE_SIZE + 70000, 0xAB);
     write_file(SAVE_PATH, longer);
     save_data = SaveData{};
     load_save();
     EXPECT_EQ(save_data.high_scores[2][2], written.high_scores[2][2]);
+    save_data.high_scores[2][0] = 66666;
+    write_save();
+    const std::vector<uint8_t> rewritten = read_file(SAVE_PATH);
+    ASSERT_EQ(rewritten.size(), longer.size());
+    EXPECT_EQ(le32(rewritten, 1036 + 24), 66666u);
+    EXPECT_TRUE(std::equal(rewritten.begin() + SAVE_FILE_SIZE, rewritten.end(), longer.begin() + SAVE_FILE_SIZE));
 }
 
 // A short file fills the record from its start; the rest is zero, not the defaults.
@@ -151,39 +161,116 @@ TEST_F(SaveTest, DecodeOfAShortBufferLeavesTheRestOfTheRecord) {
     EXPECT_EQ(data.high_scores[0][0], 3000);
 }
 
-TEST_F(SaveTest, FailedReplacementKeepsTheOldFileAndLeavesNoTemporary) {
+// The temporary takes a name no file has: nothing of the player's beside "save" is
+// overwritten, and a temporary abandoned by a writer that is gone is cleared away.
+TEST_F(SaveTest, TemporaryNamesNeverTakeAnExistingFile) {
+    const std::string own_pid = std::to_string(::getpid());
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::vector<uint8_t> mine = {'k', 'e', 'e', 'p'};
+    const std::vector<std::string> kept = {"save.tmp", "save.tmp-" + own_pid + "-0", "save.tmp-" + own_pid + "-1",
+                                           "save.tmp-x-1", "save.tmp-" + std::to_string(gone)};
+    for (const std::string& name : kept) write_file(name, mine);
+    const std::string abandoned = "save.tmp-" + std::to_string(gone) + "-0";
+    write_file(abandoned, mine);
+
     set_default_save(save_data);
-    write_save();
-    const std::vector<uint8_t> old_bytes = read_file(SAVE_PATH);
-    ASSERT_EQ(old_bytes.size(), static_cast<size_t>(SAVE_FILE_SIZE));
     save_data.high_scores[0][0] = 999999;
-
-    // The temporary cannot be created: its name is taken by a directory.
-    fs::create_directory("save.tmp");
     write_save();
-    EXPECT_EQ(read_file(SAVE_PATH), old_bytes);
-    fs::remove("save.tmp");
-
-    // The rename cannot replace "save" (a non-empty directory here).
-    fs::remove(SAVE_PATH);
-    fs::create_directories(fs::path(SAVE_PATH) / "inside");
-    write_save();
-    EXPECT_TRUE(fs::is_directory(SAVE_PATH));
-    EXPECT_TRUE(strays().empty());
-    fs::remove_all(SAVE_PATH);
+    SaveData loaded{};
+    const std::vector<uint8_t> bytes = read_file(SAVE_PATH);
+    decode_save(bytes.data(), bytes.size(), loaded);
+    EXPECT_EQ(loaded.high_scores[0][0], 999999);
+    for (const std::string& name : kept) EXPECT_EQ(read_file(name), mine) << name;
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_EQ(strays().size(), kept.size());
 }
 
-TEST_F(SaveTest, ReadOnlyDirectoryKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root: directory permissions do not apply";
-    set_default_save(save_data);
-    write_save();
-    const std::vector<uint8_t> old_bytes = read_file(SAVE_PATH);
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    save_data.high_scores[0][0] = 999999;
-    write_save();
-    fs::permissions(dir, fs::perms::owner_all);
-    EXPECT_EQ(read_file(SAVE_PATH), old_bytes);
-    EXPECT_TRUE(strays().empty());
+// A "save" that is not a regular file is neither read (a FIFO would block start-up)
+// nor replaced: the game plays with the defaults and says so once.
+TEST_F(SaveTest, SaveThatIsNotARegularFileIsLeftAlone) {
+    struct Case {
+        const char* what;
+        void (*make)();
+        fs::file_type type;
+    };
+    const Case cases[] = {
+        {"fifo", [] { ASSERT_EQ(::mkfifo(SAVE_PATH, 0644), 0); }, fs::file_type::fifo},
+        {"directory", [] { fs::create_directories(fs::path(SAVE_PATH) / "inside"); }, fs::file_type::directory},
+        {"empty directory", [] { fs::create_directory(SAVE_PATH); }, fs::file_type::directory},
+        {"link to a device", [] { fs::create_symlink("/dev/null", SAVE_PATH); }, fs::file_type::character},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        save_data.high_scores[1][1] = 12;
+        testing::internal::CaptureStderr();
+        load_save();
+        save_data.cleared[0] = 1;
+        write_save();
+        write_save();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "save: not a regular file; playing with the default scores, the file is left as it is\n");
+        EXPECT_EQ(save_data.high_scores[1][1], 2000);
+        EXPECT_EQ(fs::status(SAVE_PATH).type(), c.type);
+        EXPECT_TRUE(strays().empty());
+        fs::remove_all(SAVE_PATH);
+    }
+}
+
+// Players keep the save in a synced folder behind a link: the link stays, and the
+// file it leads to (through further links, or not yet existing) gets the new record.
+TEST_F(SaveTest, SymlinkedSaveReplacesItsTarget) {
+    fs::create_directories("synced/deeper");
+    struct Case {
+        const char* what;
+        const char* link;     // what "save" points to
+        const char* hop;      // a second link on the way, or none
+        const char* hop_to;
+        const char* target;   // the file that holds the record
+        bool exists;
+    };
+    const Case cases[] = {
+        {"relative", "synced/save.dat", nullptr, nullptr, "synced/save.dat", true},
+        {"absolute", "ABSOLUTE", nullptr, nullptr, "synced/save.dat", true},
+        {"two links", "synced/link", "synced/link", "deeper/save.dat", "synced/deeper/save.dat", true},
+        {"dangling", "synced/new.dat", nullptr, nullptr, "synced/new.dat", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> old_bytes(SAVE_FILE_SIZE, 0);
+        old_bytes[1036] = 0x90;  // a first EASY score of 400
+        old_bytes[1037] = 0x01;
+        if (c.exists) write_file(c.target, old_bytes);
+        ::chmod(c.target, 0640);
+        const std::string link = std::string(c.link) == "ABSOLUTE" ? (dir / c.target).string() : c.link;
+        fs::create_symlink(link, SAVE_PATH);
+        if (c.hop != nullptr) fs::create_symlink(c.hop_to, c.hop);
+
+        load_save();
+        EXPECT_EQ(save_data.high_scores[0][0], c.exists ? 400 : 3000);
+        EXPECT_EQ(insert_score(0, 41750), 0);
+        write_save();
+        EXPECT_TRUE(fs::is_symlink(SAVE_PATH));
+        if (c.hop != nullptr) {
+            EXPECT_TRUE(fs::is_symlink(c.hop));
+        }
+        const std::vector<uint8_t> now = read_file(c.target);
+        ASSERT_EQ(now.size(), static_cast<size_t>(SAVE_FILE_SIZE));
+        EXPECT_EQ(le32(now, 1036), 41750u);
+        if (c.exists) {
+            EXPECT_EQ(fs::status(c.target).permissions() & fs::perms::all, fs::perms(0640));
+        }
+        EXPECT_EQ(strays(), std::vector<std::string>{"synced"});
+        for (const auto& e : fs::recursive_directory_iterator("synced")) {
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+        }
+        fs::remove(SAVE_PATH);
+        fs::remove_all("synced");
+        fs::create_directories("synced/deeper");
+    }
 }
 
 TEST_F(SaveTest, InsertScoreRanksBelowEqualScores) {

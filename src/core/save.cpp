@@ -1,13 +1,19 @@
 // The save record, its file "save" and the tables of best scores.
 // The file is 268 little-endian int32 in record order, read and written field by field.
-// It is replaced atomically, so a crash while writing keeps the previous scores.
+// A save is never traded for less than it held: it is replaced atomically where its
+// directory allows, rewritten in place where only the file is writable, and left alone
+// when it could not be read or is not a plain file.
 #include "core/save.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace vorlank {
@@ -18,9 +24,13 @@ constexpr int32_t RESERVED_FIELDS = 256;
 constexpr int32_t CLEARED_FIELDS = DIFFICULTIES;
 constexpr int32_t SAVE_FIELDS = SAVE_FILE_SIZE / 4;
 constexpr int32_t DEFAULT_HIGH_SCORES[SCORE_ROWS] = {3000, 2000, 1000};
-inline constexpr const char* SAVE_TEMP_SUFFIX = ".tmp";
-inline constexpr const char* SAVE_DIRECTORY = ".";  // where SAVE_PATH lives
-constexpr mode_t SAVE_FILE_MODE = 0666;             // as fopen would create it, before the umask
+constexpr mode_t NEW_FILE_MODE = 0666;      // as fopen would create it, before the umask
+constexpr int32_t MAX_LINK_DEPTH = 40;      // the kernel's own limit on symbolic links
+constexpr int32_t TEMPORARY_NAME_TRIES = 100;
+
+// Set by load_save when "save" exists but its record could not be read: writing the
+// defaults over it would lose the scores it may still hold.
+bool save_left_alone = false;
 
 // Field number k of the file layout: reserved, then cleared, then high_scores row-major.
 template <typename Record>
@@ -43,12 +53,189 @@ bool write_all(int fd, const uint8_t* bytes, size_t size) {
     return true;
 }
 
+// Reads up to size bytes; the count, or -1 on a read error.
+ssize_t read_up_to(int fd, uint8_t* bytes, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that writing "save" really changes: symbolic links are followed, so a save
+// kept in a synced folder behind a link gets the new scores. Empty for a link loop.
+std::string resolve_save_target() {
+    std::string path = SAVE_PATH;
+    for (int32_t depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        char link[4096];
+        const ssize_t length = ::readlink(path.c_str(), link, sizeof link - 1);
+        if (length <= 0) return std::string();
+        link[length] = '\0';
+        path = link[0] == '/' ? std::string(link) : directory_of(path) + "/" + link;
+    }
+    return std::string();
+}
+
 // Without this the rename itself may not survive a power cut; failing it loses nothing.
-void sync_directory() {
-    const int fd = ::open(SAVE_DIRECTORY, O_RDONLY | O_DIRECTORY);
+void sync_directory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+bool directory_refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// A name beside the target that no file has yet: base.tmp-PID-N.
+std::string temporary_name(const std::string& target, int32_t attempt) {
+    return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+}
+
+std::string base_name(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Digits up to the end of text or to stop; -1 if there are none or anything else.
+long digits_before(const char*& text, char stop) {
+    long value = 0;
+    const char* start = text;
+    while (*text >= '0' && *text <= '9' && value < 1000000000L) value = value * 10 + (*text++ - '0');
+    if (text == start || *text != stop) return -1;
+    if (*text != '\0') ++text;
+    return value;
+}
+
+// A writer killed between naming its temporary and the rename leaves base.tmp-PID-N
+// behind; once that process is gone the file is nobody's and is removed.
+void remove_abandoned_temporaries(const std::string& target) {
+    const std::string prefix = base_name(target) + ".tmp-";
+    DIR* directory = ::opendir(directory_of(target).c_str());
+    if (directory == nullptr) return;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        const char* rest = entry->d_name + prefix.size();
+        const long pid = digits_before(rest, '-');
+        if (pid <= 0 || digits_before(rest, '\0') < 0) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+        }
+    }
+    ::closedir(directory);
+}
+
+// A file of its own in the target's directory, opened for writing. It is nameless
+// where the file system allows (a killed writer then leaves nothing behind); otherwise
+// it takes a fresh name, never one that exists. named is left empty for a nameless one.
+int open_temporary(const std::string& target, std::string& named) {
+    named.clear();
+    const std::string directory = directory_of(target);
+#ifdef O_TMPFILE
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, NEW_FILE_MODE);
+    if (fd >= 0 || directory_refused(errno)) return fd;
+#endif
+    for (int32_t attempt = 0; attempt < TEMPORARY_NAME_TRIES; ++attempt) {
+        const std::string name = temporary_name(target, attempt);
+        const int named_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
+        if (named_fd >= 0) {
+            named = name;
+            return named_fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives a nameless temporary a fresh name, so that it can be renamed over the target.
+bool name_temporary(int fd, const std::string& target, std::string& named) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int32_t attempt = 0; attempt < TEMPORARY_NAME_TRIES; ++attempt) {
+        const std::string name = temporary_name(target, attempt);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            named = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Bytes that a longer file carries past the record are not ours to drop: they follow
+// the new record, so rewriting such a file loses nothing.
+bool copy_tail(const std::string& target, int to) {
+    const int from = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) return false;
+    bool ok = ::lseek(from, SAVE_FILE_SIZE, SEEK_SET) == SAVE_FILE_SIZE;
+    uint8_t chunk[65536];
+    while (ok) {
+        const ssize_t got = read_up_to(from, chunk, sizeof chunk);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = write_all(to, chunk, static_cast<size_t>(got));
+    }
+    ::close(from);
+    return ok;
+}
+
+enum class Replace { DONE, FAILED, DIRECTORY_REFUSED };
+
+// Writes a complete new file beside the target and renames it over the target: the old
+// file stays whole until the new one is on disk. Any failure removes the temporary.
+Replace replace_save(const std::string& target, const struct stat* old, const uint8_t* bytes) {
+    std::string named;
+    const int fd = open_temporary(target, named);
+    if (fd < 0) return directory_refused(errno) ? Replace::DIRECTORY_REFUSED : Replace::FAILED;
+    bool ok = true;
+    if (old != nullptr) {
+        ok = ::fchmod(fd, old->st_mode & 07777) == 0;
+        // Only root can hand the file back to its owner; anyone else owns it already.
+        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) (void)::fchown(fd, old->st_uid, old->st_gid);
+    }
+    ok = ok && write_all(fd, bytes, SAVE_FILE_SIZE);
+    if (ok && old != nullptr && old->st_size > SAVE_FILE_SIZE) ok = copy_tail(target, fd);
+    ok = ok && ::fsync(fd) == 0;
+    if (ok && named.empty()) ok = name_temporary(fd, target, named);
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(named.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        if (!named.empty()) ::unlink(named.c_str());
+        return Replace::FAILED;
+    }
+    remove_abandoned_temporaries(target);
+    sync_directory(directory_of(target));
+    return Replace::DONE;
+}
+
+// A directory that may not be changed, holding a save that may: the record is written
+// over the file's start as the plain "wb" write would, and synced.
+void rewrite_in_place(const std::string& target, const uint8_t* bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && write_all(fd, bytes, SAVE_FILE_SIZE)) ::fsync(fd);
+    ::close(fd);
+}
+
+// Plays on with the defaults in memory and keeps the file out of reach of write_save.
+void leave_save_alone(const char* reason) {
+    set_default_save(save_data);
+    save_left_alone = true;
+    std::fprintf(stderr, "%s: %s; playing with the default scores, the file is left as it is\n", SAVE_PATH, reason);
 }
 
 }  // namespace
@@ -79,36 +266,49 @@ void encode_save(const SaveData& data, uint8_t out[SAVE_FILE_SIZE]) {
     }
 }
 
+// Opened without blocking, so a FIFO or a device named "save" cannot stall start-up
+// before fstat has shown what it is.
 void load_save() {
-    std::FILE* file = std::fopen(SAVE_PATH, "rb");
-    if (file == nullptr) {
-        set_default_save(save_data);
+    save_left_alone = false;
+    const int fd = ::open(SAVE_PATH, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) set_default_save(save_data);  // the first write creates it
+        else leave_save_alone(std::strerror(errno));
+        return;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        leave_save_alone("not a regular file");
         return;
     }
     uint8_t bytes[SAVE_FILE_SIZE];
-    const size_t got = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
+    const ssize_t got = read_up_to(fd, bytes, sizeof bytes);
+    const int read_error = errno;
+    ::close(fd);
+    if (got < 0) {
+        leave_save_alone(std::strerror(read_error));
+        return;
+    }
     // A short file fills the record from its start; the rest keeps its start-up zero.
     save_data = SaveData{};
-    decode_save(bytes, got, save_data);
+    decode_save(bytes, static_cast<size_t>(got), save_data);
 }
 
-// Writes beside the file and renames over it: the old "save" stays whole until the new
-// one is complete on disk. Any failure leaves it as it was and removes the temporary.
+// A "save" the player may not write (a read-only file), one that is not a regular file,
+// or one load_save could not read is left as it is, and the game goes on with its record.
 void write_save() {
+    if (save_left_alone) return;
     uint8_t bytes[SAVE_FILE_SIZE];
     encode_save(save_data, bytes);
-    const std::string temp_path = std::string(SAVE_PATH) + SAVE_TEMP_SUFFIX;
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, SAVE_FILE_MODE);
-    if (fd < 0) return;
-    bool ok = write_all(fd, bytes, sizeof bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp_path.c_str(), SAVE_PATH) == 0;
-    if (!ok) {
-        std::remove(temp_path.c_str());
-        return;
+    const std::string target = resolve_save_target();
+    if (target.empty()) return;
+    struct stat old;
+    const bool exists = ::lstat(target.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) return;
+    if (replace_save(target, exists ? &old : nullptr, bytes) == Replace::DIRECTORY_REFUSED && exists) {
+        rewrite_in_place(target, bytes);
     }
-    sync_directory();
 }
 
 int32_t insert_score(int32_t difficulty, int32_t score) {
