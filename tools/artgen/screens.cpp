@@ -17,6 +17,15 @@ Canvas glyph(int code, int style) {
     if (!font().has(code) || code == ' ') return c;
     std::string text(1, static_cast<char>(code));
     Mask m = text_mask(16, 24, text, 3, 5, 2, 2, 12);
+    if (style == 0) {
+        // Strokes three texels wide: the score is tinted dark blue and must stay legible
+        // over the darker stage sheets, where two-texel strokes thin out.
+        Mask bold = m;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (m.at(x - 1, y)) bold.set(x, y);
+        m = bold;
+    }
     Ramp light = ramp("feather");
     uint8_t white = ramp("white").first;
     paint_by(c, m, [&](int, int y) -> uint8_t {
@@ -138,15 +147,20 @@ Canvas side_frame(int w, int h) {
     return c;
 }
 
-Canvas paper_tile(int w, int h) {
+// The results page: a mid-light amber weave. White names and both table blues are
+// told apart best on a warm ground of middle lightness: on light paper the white
+// lettering reads hollow, on a dark one the dark blue rows sink.
+Canvas results_tile(int w, int h) {
     Canvas c(w, h);
-    Ramp p = ramp("paper");
+    Ramp a = ramp("amber");
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             double n = smooth_noise(x, y, 10, w, h, 9);
-            int k = n + dither(x, y) * 0.2 > 0.85 ? 2 : 3;
-            if ((x + y) % 40 == 0 || (x - y + 80) % 40 == 0) k = 2;
-            c.put(x, y, p.at(k));
+            int k = n + dither(x, y) * 0.25 > 0.9 ? 3 : 2;
+            // A quiet lattice of thin threads, periodic over the tile.
+            if ((x + y) % 40 == 0 || (x - y + 80) % 40 == 0) k = 1;
+            if ((x + y) % 40 == 1 || (x - y + 80) % 40 == 1) k = 3;
+            c.put(x, y, a.at(k));
         }
     return c;
 }
@@ -197,7 +211,7 @@ void paint_select(SheetCanvas& s) {
     s.place("cleared", star_mark());
     s.place("bar", bar(s.rect("bar").w, s.rect("bar").h));
     s.place("side_frame", side_frame(s.rect("side_frame").w, s.rect("side_frame").h));
-    s.place("results_tile", paper_tile(s.rect("results_tile").w, s.rect("results_tile").h));
+    s.place("results_tile", results_tile(s.rect("results_tile").w, s.rect("results_tile").h));
 }
 
 // The studio mark: a ring cut by a rising spark, beside the studio's name.
