@@ -18,21 +18,21 @@
 #include <string>
 #include <vector>
 
-#include "enemies/enemies.h"
+#include "world/enemies/enemies.h"
 #include "newcomer.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "play.h"
-#include "player/player.h"
-#include "screens/wipe.h"
+#include "world/player/player.h"
+#include "core/wipe.h"
 #include "script.h"
-#include "shell/scene.h"
-#include "stage/camera.h"
-#include "stage/stage_file.h"
-#include "stage/stage_flow.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_text.h"
+#include "core/scene.h"
+#include "world/stage/camera.h"
+#include "world/stage/stage_file.h"
+#include "core/run_state.h"
+#include "world/stage/stage_objects.h"
+#include "stagefmt/stage_text.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "enemies/enemies.h"
+#include "world/enemies/enemies.h"
 #include "platform/draw.h"
 #include "platform/input.h"
-#include "player/player.h"
-#include "stage/camera.h"
-#include "stage/stage_objects.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/stage_objects.h"
 
 namespace vorlank::playtest {
 
