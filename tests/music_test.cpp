@@ -2,6 +2,7 @@
 // build generates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -92,8 +93,9 @@ TEST(MusicScore, MistakesAreReportedWithTheirLine) {
         {"track lead\n ~ c4\nend\n", "piece:4: '~' must follow a note"},
         {"track drum\n c4\nend\n", "piece:3: no instrument named 'drum'"},
         {"instrument pad wave=pulse loudness=3\n", "piece:3: unknown instrument field 'loudness'"},
-        {"instrument pad wave=organ\n", "piece:3: unknown wave 'organ'"},
+        {"instrument pad wave=harp\n", "piece:3: unknown wave 'harp'"},
         {"instrument pad gain=5\n", "piece:3: 'gain' must lie in"},
+        {"instrument bell wave=fm ratio=40\n", "piece:3: 'ratio' must lie in"},
         {"track lead\n c8+50\nend\n", "piece:4:"},
         {"track lead\n [[[[[[r:1]256]256]256]256]256]256\nend\n", "piece:4: the piece is longer than 4000 beats"},
         {"", "piece:1: no tracks"},
@@ -223,35 +225,115 @@ TEST(MusicRender, WavHeaderDescribesTheSamples) {
     EXPECT_EQ(sample(3), -32767);
 }
 
-// The pieces the build wrote into data/, decoded as the mixer would play them.
-TEST(MusicFiles, EveryPieceLoopsCleanlyAndIsUpToDate) {
-    for (int n = 1; n <= 4; ++n) {
-        const std::string name = "bgm" + std::to_string(n);
-        Pcm pcm;
-        ASSERT_TRUE(decode_ogg("data/" + name + ".ogg", pcm)) << name;
-        const Levels m = measure(pcm);
-        SCOPED_TRACE(name + ": " + describe(m));
-        EXPECT_EQ(pcm.rate, SAMPLE_RATE);
-        EXPECT_GE(m.seconds, 60.0);
-        EXPECT_LE(m.seconds, 120.0);
-        EXPECT_LT(m.peak, 0.9) << "too close to full scale";
-        EXPECT_GT(m.rms, 0.05) << "too quiet";
-        EXPECT_LT(std::fabs(m.dc[0]), 0.002);
-        EXPECT_LT(std::fabs(m.dc[1]), 0.002);
-        // No click: wrapping from the last sample to the first is no sharper a step
-        // than the music makes anywhere near it, nor than almost anywhere at all.
-        EXPECT_LE(m.seam_step, m.near_step);
-        EXPECT_LE(m.seam_step, m.step_p999);
-
-        Score score;
-        std::string error;
-        ASSERT_TRUE(read_score(std::string(VORLANK_MUSIC_SOURCES) + "/" + name + ".txt", score, error)) << error;
-        std::ifstream file("data/" + name + ".ogg", std::ios::binary);
-        const std::vector<uint8_t> built((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(encode_ogg(render_piece(score), score.title) == built)
-            << "a new render is not byte for byte the file the build wrote";
+// Every pitched wave, the new ones with their extras, sounds at the note it is given:
+// a4 for a second, its energy at 440 Hz far above that a semitone either side.
+TEST(MusicRender, EveryWaveSoundsAtItsNote) {
+    const std::vector<std::string> voices = {
+        "wave=pulse duty=0.25", "wave=triangle", "wave=saw cutoff=3000", "wave=sine",
+        "wave=fm ratio=1 index=2 index_decay=0.2", "wave=fm ratio=3.5 index=1.5", "wave=organ",
+        "wave=saw detune=8", "wave=pulse detune=-12 vib_rate=5 vib_depth=0.1"};
+    // Goertzel: the energy of one frequency in the left channel.
+    auto energy_at = [](const Pcm& pcm, double hz) {
+        const double w = 2 * 3.141592653589793 * hz / pcm.rate, c = 2 * std::cos(w);
+        double s1 = 0, s2 = 0;
+        for (size_t i = 0; i < pcm.frames(); ++i) {
+            const double s0 = pcm.samples[2 * i] + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return s1 * s1 + s2 * s2 - c * s1 * s2;
+    };
+    for (const std::string& voice : voices) {
+        const Pcm pcm = render_loop(parse_or_fail("tempo 120\ninstrument v " + voice + " sustain=1\ntrack v\n a4:2\nend\n"));
+        const double at = energy_at(pcm, 440), below = energy_at(pcm, 415.3), above = energy_at(pcm, 466.2);
+        EXPECT_GT(at, 20 * below) << voice;
+        EXPECT_GT(at, 20 * above) << voice;
     }
 }
+
+// A loop with one quiet stretch: the quietest window finds it, also when it runs round
+// the seam, and the melody voices leave out drums and everything below middle C.
+TEST(MusicLevels, QuietStretchesAndTheTuneAreFound) {
+    Pcm pcm;
+    const size_t frames = 10 * SAMPLE_RATE;
+    pcm.samples.assign(2 * frames, 0.5f);
+    for (size_t i = 0; i < 2 * frames; i += 2) pcm.samples[i + 1] = -0.5f;
+    auto hush = [&](double from, double to) {
+        for (size_t i = static_cast<size_t>(from * SAMPLE_RATE); i < static_cast<size_t>(to * SAMPLE_RATE); ++i)
+            pcm.samples[2 * (i % frames)] = pcm.samples[2 * (i % frames) + 1] = 0.0f;
+    };
+    hush(4, 6.5);  // longer than the window, so one window start falls wholly inside
+    Stretch q = quietest_stretch(pcm);
+    EXPECT_LT(q.rms, 1e-6);
+    EXPECT_GE(q.at, 4);
+    EXPECT_LE(q.at, 4.5);
+
+    for (float& s : pcm.samples) s = s == 0 ? 0.5f : s;
+    hush(8.8, 11.3);  // the end of the loop and its start
+    q = quietest_stretch(pcm);
+    EXPECT_LT(q.rms, 1e-6);
+    EXPECT_GE(q.at, 8.8);
+    EXPECT_LE(q.at, 9.3);
+    const Levels m = measure(pcm, 1.0);
+    EXPECT_LT(m.opening, 1e-6) << "the opening second is silent";
+
+    const Score tune = melody_voices(parse_or_fail(
+        "tempo 120\ninstrument lead\ninstrument bass\ninstrument drum wave=snare\n"
+        "track lead\n c4 b3 e5 r\nend\ntrack bass\n c2 g2 c3 c#4\nend\ntrack drum\n x c5 x x\nend\n"));
+    std::vector<int> kept;
+    for (const Track& t : tune.tracks)
+        for (const Note& n : t.notes) kept.push_back(n.key);
+    EXPECT_EQ(kept, (std::vector<int>{60, 76, 61}));
+}
+
+// The pieces the build wrote into data/, decoded as the mixer would play them.
+const std::vector<int> PIECES = {1, 2, 3, 4, 7};
+
+constexpr double OPENING_DB = -2;  // the first bar, heard at every wrap, against the piece's rms
+constexpr double THINNEST_DB = -3;  // the quietest 2 s of the whole mix
+constexpr double TUNE_DB = -8;      // the quietest 2 s of the voices above the bass
+
+double db(double ratio) { return 20 * std::log10(std::max(ratio, 1e-12)); }
+
+class MusicFiles : public ::testing::TestWithParam<int> {};
+
+TEST_P(MusicFiles, LoopsCleanlyNeverDropsOutAndIsUpToDate) {
+    const std::string name = "bgm" + std::to_string(GetParam());
+    Score score;
+    std::string error;
+    ASSERT_TRUE(read_score(std::string(VORLANK_MUSIC_SOURCES) + "/" + name + ".txt", score, error)) << error;
+    Pcm pcm;
+    ASSERT_TRUE(decode_ogg("data/" + name + ".ogg", pcm)) << name;
+    const Levels m = measure(pcm, bar_seconds(score));
+    SCOPED_TRACE(name + ": " + describe(m));
+    EXPECT_EQ(pcm.rate, SAMPLE_RATE);
+    EXPECT_GE(m.seconds, 40.0);
+    EXPECT_LE(m.seconds, 90.0);
+    EXPECT_LT(m.peak, 0.9) << "too close to full scale";
+    EXPECT_GT(m.rms, 0.05) << "too quiet";
+    EXPECT_LT(std::fabs(m.dc[0]), 0.002);
+    EXPECT_LT(std::fabs(m.dc[1]), 0.002);
+    // No click: wrapping from the last sample to the first is no sharper a step
+    // than the music makes anywhere near it, nor than almost anywhere at all.
+    EXPECT_LE(m.seam_step, m.near_step);
+    EXPECT_LE(m.seam_step, m.step_p999);
+    // No intro that comes round again, and no stretch where the music falls away.
+    EXPECT_GE(db(m.opening / m.rms), OPENING_DB) << "the first bar is an intro, not the loop";
+    EXPECT_GE(db(m.quietest.rms / m.rms), THINNEST_DB) << "the music thins out from " << m.quietest.at << " s";
+
+    Pcm fresh = render_loop(score);
+    remove_dc(fresh);
+    const double scale = level(fresh);
+    const Stretch tune = quietest_melody(score, scale);
+    EXPECT_GE(db(tune.rms / m.rms), TUNE_DB) << "drums and bass alone from " << tune.at << " s";
+
+    std::ifstream file("data/" + name + ".ogg", std::ios::binary);
+    const std::vector<uint8_t> built((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(encode_ogg(fresh, score.title) == built) << "a new render is not byte for byte the file the build wrote";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, MusicFiles, ::testing::ValuesIn(PIECES),
+                         [](const ::testing::TestParamInfo<int>& info) { return "bgm" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace vorlank::music

@@ -4,6 +4,8 @@
 //   vorlank-music --check <file.ogg>...
 // --report prints the rendered loop's measurements; --check decodes finished files
 // and prints the same for what a player would actually hear.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -66,8 +68,15 @@ int main(int argc, char** argv) {
                      MAX_PIECE_SECONDS);
         return 1;
     }
-    const Pcm pcm = render_piece(score);
-    if (report) std::printf("%s: %s\n", source.c_str(), describe(measure(pcm)).c_str());
+    Pcm pcm = render_loop(score);
+    remove_dc(pcm);
+    const double scale = level(pcm);
+    if (report) {
+        const Levels m = measure(pcm, bar_seconds(score));
+        const Stretch tune = quietest_melody(score, scale);
+        std::printf("%s: %s; melody at its thinnest %.1f dB under the rms at %.2f s\n", source.c_str(),
+                    describe(m).c_str(), 20 * std::log10(m.rms / std::max(tune.rms, 1e-9)), tune.at);
+    }
 
     const auto ogg = encode_ogg(pcm, score.title);
     if (ogg.empty() || !write_file(ogg_path, ogg)) {

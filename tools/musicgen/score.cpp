@@ -29,7 +29,8 @@ bool set_instrument_field(Parser& p, Instrument& ins, const std::string& field, 
     if (key == "wave") {
         static const std::map<std::string, Wave> WAVES = {
             {"pulse", Wave::pulse}, {"square", Wave::pulse}, {"triangle", Wave::triangle}, {"saw", Wave::saw},
-            {"sine", Wave::sine},   {"kick", Wave::kick},    {"snare", Wave::snare},       {"hat", Wave::hat}};
+            {"sine", Wave::sine},   {"fm", Wave::fm},        {"organ", Wave::organ},       {"kick", Wave::kick},
+            {"snare", Wave::snare}, {"hat", Wave::hat}};
         auto it = WAVES.find(value);
         if (it == WAVES.end()) return p.fail(line, "unknown wave '" + value + "'");
         ins.wave = it->second;
@@ -47,7 +48,9 @@ bool set_instrument_field(Parser& p, Instrument& ins, const std::string& field, 
         {"vib_delay", {&ins.vib_delay, 0, 4}},   {"cutoff", {&ins.cutoff, 0, 10000}},
         {"pitch", {&ins.pitch, 20, 2000}},       {"pitch_end", {&ins.pitch_end, 20, 2000}},
         {"tone", {&ins.tone, 0, 1}},             {"gain", {&ins.gain, 0, 2}},
-        {"pan", {&ins.pan, -1, 1}},              {"echo", {&ins.echo, 0, 1}}};
+        {"pan", {&ins.pan, -1, 1}},              {"echo", {&ins.echo, 0, 1}},
+        {"ratio", {&ins.ratio, 0.25, 16}},       {"index", {&ins.index, 0, 20}},
+        {"index_decay", {&ins.index_decay, 0, 10}}, {"detune", {&ins.detune, -100, 100}}};
     auto it = fields.find(key);
     if (it == fields.end()) return p.fail(line, "unknown instrument field '" + key + "'");
     double v = 0;

@@ -8,7 +8,7 @@
 
 namespace vorlank::music {
 
-enum class Wave { pulse, triangle, saw, sine, kick, snare, hat };
+enum class Wave { pulse, triangle, saw, sine, fm, organ, kick, snare, hat };
 
 struct Instrument {
     std::string name;
@@ -26,6 +26,10 @@ struct Instrument {
     double pitch = 150;      // kick: starting pitch in Hz
     double pitch_end = 45;   // kick: pitch it drops to
     double tone = 0.3;       // snare: share of the body tone beside the noise
+    double ratio = 2;        // fm: modulator frequency over the note's
+    double index = 1;        // fm: modulation depth in radians, what makes it bright
+    double index_decay = 0;  // fm: time constant of the depth's fade in seconds; 0 holds it
+    double detune = 0;       // cents of a second, detuned oscillator mixed in; 0 for none
     double gain = 0.3;
     double pan = 0;          // -1 left .. 1 right
     double echo = 0;         // send to the echo, 0..1

@@ -1,6 +1,7 @@
-// The instruments: band-limited pulse and saw, triangle and sine voices with an
-// ADSR envelope, vibrato and a one-pole low-pass; a kick from a falling sine and a
-// snare and hat from seeded, filtered noise. Then the fold, the echo and the levels.
+// The instruments: band-limited pulse and saw, triangle and sine voices, a two-operator
+// FM voice for bells and mallets and a drawbar organ, each with an ADSR envelope,
+// vibrato, an optional detuned twin and a one-pole low-pass; a kick from a falling sine
+// and a snare and hat from seeded, filtered noise. Then the fold, the echo and the levels.
 #include "synth.h"
 
 #include <algorithm>
@@ -23,6 +24,15 @@ constexpr double HAT_HIGHPASS_HZ = 6500;
 constexpr double ECHO_DAMP_HZ = 3500;   // each repeat comes back a little darker
 constexpr double ECHO_SETTLE = 1e-6;    // warm-up passes run until repeats fall below this
 constexpr int MAX_ECHO_PASSES = 64;
+constexpr double NYQUIST_SHARE = 0.45;  // organ harmonics above this share of the rate are left out
+
+// The organ's drawbars: harmonic number and level, a round church-and-hall registration.
+struct Drawbar {
+    int harmonic;
+    double level;
+};
+constexpr Drawbar ORGAN_DRAWBARS[] = {{1, 1.0}, {2, 0.7}, {3, 0.45}, {4, 0.35}, {6, 0.2}, {8, 0.15}};
+constexpr double ORGAN_NORM = 1.0 / 2.85;  // the levels' sum, so a held note peaks near 1
 
 double key_hz(int32_t key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
@@ -51,9 +61,37 @@ double oscillator(Wave wave, double phase, double dt, double duty) {
     }
     case Wave::saw: return 2.0 * phase - 1.0 - blep(phase, dt);
     case Wave::triangle: return 1.0 - 4.0 * std::fabs(std::fmod(phase + 0.75, 1.0) - 0.5);
+    case Wave::organ: {
+        double v = 0;
+        for (const Drawbar& bar : ORGAN_DRAWBARS)
+            if (bar.harmonic * dt < NYQUIST_SHARE) v += bar.level * std::sin(TWO_PI * std::fmod(bar.harmonic * phase, 1.0));
+        return v * ORGAN_NORM;
+    }
     default: return std::sin(TWO_PI * phase);
     }
 }
+
+// One oscillator of a pitched voice; an FM voice also carries its modulator's phase.
+struct Oscillator {
+    double phase = 0, mod_phase = 0;
+
+    double next(const Instrument& ins, double hz, double t, int32_t rate) {
+        const double dt = hz / rate;
+        double v;
+        if (ins.wave == Wave::fm) {
+            // The modulator's depth dies away like a struck bar's overtones.
+            const double index = ins.index * (ins.index_decay > 0 ? std::exp(-t / ins.index_decay) : 1.0);
+            v = std::sin(TWO_PI * phase + index * std::sin(TWO_PI * mod_phase));
+            mod_phase += ins.ratio * dt;
+            mod_phase -= std::floor(mod_phase);
+        } else {
+            v = oscillator(ins.wave, phase, dt, ins.duty);
+        }
+        phase += dt;
+        if (phase >= 1.0) phase -= 1.0;
+        return v;
+    }
+};
 
 // Attack, decay to sustain, hold, then a release from wherever the note was let go.
 double envelope(const Instrument& ins, double t, double hold) {
@@ -123,6 +161,9 @@ void render_note(const Instrument& ins, const Note& n, double seconds_per_beat, 
     const bool drum = ins.wave == Wave::kick || ins.wave == Wave::snare || ins.wave == Wave::hat;
     const double base_hz = drum ? 0 : key_hz(n.key);
     const double lowpass = ins.cutoff > 0 ? one_pole(ins.cutoff, rate) : 1.0;
+    const double twin_ratio = std::pow(2.0, ins.detune / 1200.0);
+    Oscillator voice, twin;
+    twin.phase = 0.25;  // a quarter apart, so the two do not start their beating at its loudest
     double phase = 0, filter = 0;
     for (size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / rate;
@@ -136,11 +177,10 @@ void render_note(const Instrument& ins, const Note& n, double seconds_per_beat, 
                 const double depth = ins.vib_depth * std::min(1.0, u / VIB_FADE);
                 hz *= std::pow(2.0, depth * std::sin(TWO_PI * ins.vib_rate * u) / 12.0);
             }
-            const double dt = hz / rate;
-            filter += lowpass * (oscillator(ins.wave, phase, dt, ins.duty) - filter);
+            double wave = voice.next(ins, hz, t, rate);
+            if (ins.detune != 0) wave = 0.5 * (wave + twin.next(ins, hz * twin_ratio, t, rate));
+            filter += lowpass * (wave - filter);
             v = filter * envelope(ins, t, hold);
-            phase += dt;
-            if (phase >= 1.0) phase -= 1.0;
         }
         const size_t k = 2 * (first + i);
         out.dry[k] += static_cast<float>(v * left);
@@ -236,16 +276,17 @@ void remove_dc(Pcm& pcm) {
     }
 }
 
-void level(Pcm& pcm) {
+double level(Pcm& pcm) {
     double peak = 0, energy = 0;
     for (float s : pcm.samples) {
         peak = std::max(peak, static_cast<double>(std::fabs(s)));
         energy += static_cast<double>(s) * s;
     }
-    if (peak == 0) return;
+    if (peak == 0) return 1;
     const double rms = std::sqrt(energy / pcm.samples.size());
     const double scale = std::min(TARGET_RMS / rms, PEAK_LIMIT / peak);
     for (float& s : pcm.samples) s = static_cast<float>(s * scale);
+    return scale;
 }
 
 Pcm render_piece(const Score& score, int32_t rate) {

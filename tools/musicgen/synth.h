@@ -28,8 +28,8 @@ Pcm render_loop(const Score& score, int32_t rate = SAMPLE_RATE);
 // Subtracts each channel's mean; a constant shift keeps the seam continuous.
 void remove_dc(Pcm& pcm);
 
-// Scales to TARGET_RMS, or lower so the peak stays at PEAK_LIMIT.
-void level(Pcm& pcm);
+// Scales to TARGET_RMS, or lower so the peak stays at PEAK_LIMIT; returns the factor.
+double level(Pcm& pcm);
 
 // render_loop, remove_dc and level: what goes into the files.
 Pcm render_piece(const Score& score, int32_t rate = SAMPLE_RATE);
