@@ -15,8 +15,12 @@ packages=(
   libsdl1.2-compat-dev libsdl-mixer1.2-dev libgl-dev libgl1-mesa-dri
   libvorbis-dev libpng-dev
   xvfb xauth xdotool x11-utils x11-apps imagemagick
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev file
 )
+# Only the test run needs Debian's own package checkers.
+if [ "$mode" = test ]; then
+  packages+=(lintian appstream)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -19,19 +19,42 @@ done
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-for file in usr/bin/vorlank usr/libexec/vorlank/vorlank usr/share/applications/vorlank.desktop \
+for file in usr/games/vorlank usr/libexec/vorlank/vorlank usr/share/applications/vorlank.desktop \
             usr/share/vorlank/data/stg_00 usr/share/vorlank/data/img_chara0 usr/share/vorlank/data/0.wav \
-            usr/share/vorlank/data/bgm4.ogg usr/share/icons/hicolor/32x32/apps/vorlank.png; do
+            usr/share/vorlank/data/bgm4.ogg usr/share/icons/hicolor/32x32/apps/vorlank.png \
+            usr/share/doc/vorlank/copyright usr/share/doc/vorlank/changelog.gz \
+            usr/share/man/man6/vorlank.6.gz usr/share/metainfo/org.vorlank.Vorlank.metainfo.xml; do
   [ -e "$root/$file" ] || fail "package lacks /$file"
 done
-[ -x "$root/usr/bin/vorlank" ] || fail "the launcher is not executable"
+[ -x "$root/usr/games/vorlank" ] || fail "the launcher is not executable"
+ls "$scratch"/out/vorlank-dbgsym_*.ddeb >/dev/null 2>&1 || fail "no debug symbol package was written"
+
+# What Debian's own checkers say. Every tag of warning level or above fails the test;
+# the informational ones are printed for the record.
+if command -v lintian >/dev/null 2>&1; then
+  lintian --display-info "$deb" >"$scratch/lintian.log" 2>&1 || true
+  grep -E '^[IN]: ' "$scratch/lintian.log" || true
+  if grep -E '^[EWX]: ' "$scratch/lintian.log"; then fail "lintian reports the tags above"; fi
+else
+  echo "lintian is not installed: the package's Debian checks were skipped"
+fi
+if command -v appstreamcli >/dev/null 2>&1; then
+  appstreamcli validate --no-net "$root/usr/share/metainfo/org.vorlank.Vorlank.metainfo.xml" \
+    >"$scratch/appstream.log" 2>&1 || { cat "$scratch/appstream.log"; fail "the AppStream metainfo does not validate"; }
+fi
+
+# Installed under a prefix of the player's own, the launcher goes into bin/.
+cmake --install "$build" --prefix "$scratch/local" >"$scratch/install.log" 2>&1 \
+  || { cat "$scratch/install.log"; fail "cmake --install into a private prefix failed"; }
+[ -x "$scratch/local/bin/vorlank" ] || fail "a private install has no bin/vorlank"
+[ -e "$scratch/local/games" ] && fail "a private install made a games/ directory"
 grep -q '^Exec=vorlank$' "$root/usr/share/applications/vorlank.desktop" || fail "desktop entry does not start vorlank"
 
 # Run the installed launcher: no display and no terminal, so the start-up question
 # answers No; an offscreen GL context stands in for the window.
 run_game() {
   env -u DISPLAY HOME="$1" XDG_DATA_HOME="${2:-}" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    timeout 4 "$root/usr/bin/vorlank" </dev/null >"$scratch/game.log" 2>&1 || true
+    timeout 4 "$root/usr/games/vorlank" </dev/null >"$scratch/game.log" 2>&1 || true
 }
 
 home="$scratch/home"
