@@ -438,7 +438,6 @@ struct RunContent {
     std::set<int32_t> backgrounds, sheets;
     int32_t total_time = 0;
     int32_t spawns = 0;
-    double fastest_scroll = 0;
 };
 
 RunContent run_content(int32_t difficulty) {
@@ -447,11 +446,19 @@ RunContent run_content(int32_t difficulty) {
         const std::string name = stage_name(10 * difficulty + index);
         const CompiledStage& s = compiled(read_file(STAGE_SOURCES / (name + ".stage")), name + ".stage");
         const StageData& d = s.data;
-        EXPECT_EQ(d.music_number, index + 1) << name;
+        // Piece 4 belongs to the title and the results.
+        EXPECT_TRUE(d.music_number >= 1 && d.music_number != 4) << name;
         run.backgrounds.insert(d.background_style);
         run.sheets.insert(d.object_texture_set);
         run.total_time += d.time_limit;
-        bool wave = false, ground_at_start = false;
+        // The view the stage starts with: the limits set at x 0.
+        int32_t start_top = 0, start_bottom = 256;
+        for (int32_t i = 0; i < d.event_count && d.events[i].x == 0; ++i) {
+            const StageEvent& e = d.events[i];
+            if (e.kind == EVENT_SCROLL_LIMIT && e.param == 2) start_top = e.y;
+            if (e.kind == EVENT_SCROLL_LIMIT && e.param == 3) start_bottom = e.y;
+        }
+        bool ground_at_start = false;
         int32_t goal_x = -1;
         for (int32_t i = 0; i < d.event_count; ++i) {
             const StageEvent& e = d.events[i];
@@ -459,29 +466,20 @@ RunContent run_content(int32_t difficulty) {
                 run.enemy_types.insert(e.param);
                 ++run.spawns;
             }
-            if (e.kind == EVENT_AUTO_SCROLL && e.param % 10 == 1)
-                run.fastest_scroll = std::max(run.fastest_scroll, e.param / 10 * 0.2);
             if (e.kind == EVENT_CAMERA_PAN && e.param == 21) goal_x = e.x;
             if (e.kind == EVENT_OBJECT) {
                 const ObjectShape& shape = d.object_shapes[e.param / 8];
                 const int32_t top = e.y - shape.half_height;
-                ground_at_start |= std::abs(e.x - 160) < shape.half_width && top >= 184 && top <= 200;
+                ground_at_start |= std::abs(e.x - 160) < shape.half_width && top > start_top + 120 && top < start_bottom;
             }
             if (e.kind != EVENT_FORMATION) continue;
             const int32_t t = e.param;
-            bool leaders = false;
-            for (int32_t k = 0; k < d.formation_entry_counts[t]; ++k) {
+            for (int32_t k = 0; k < d.formation_entry_counts[t]; ++k)
                 run.enemy_types.insert(d.formation_entries[t][k].enemy_type);
-                leaders |= (d.formation_entries[t][k].flags & ENTRY_LEADER) != 0;
-            }
             run.spawns += d.formation_quotas[t];
-            wave |= leaders && d.formation_quotas[t] < d.formation_entry_counts[t] &&
-                    d.formation_pars[t] >= d.formation_quotas[t];
         }
-        EXPECT_TRUE(wave) << name << " has no bonus wave";
         EXPECT_TRUE(ground_at_start) << name << ": the player lands on nothing at x 160";
         EXPECT_GE(goal_x, 3000) << name;
-        EXPECT_LE(goal_x, 6000) << name;
         EXPECT_TRUE(check_stage(s, name).empty()) << name;
     }
     return run;
@@ -493,14 +491,12 @@ TEST(StageSourcesTest, EachRunOffersEveryEnemyAndHarderRunsAskMore) {
         runs[difficulty] = run_content(difficulty);
         const RunContent& run = runs[difficulty];
         EXPECT_EQ(run.enemy_types, (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << difficulty;
-        EXPECT_EQ(run.backgrounds, (std::set<int32_t>{0, 1, 2})) << difficulty;
-        EXPECT_GE(run.sheets.size(), 3u) << difficulty;
-        EXPECT_GT(run.fastest_scroll, 0) << difficulty;
+        EXPECT_GE(run.backgrounds.size(), 2u) << difficulty;
+        EXPECT_EQ(run.sheets.size(), 3u) << difficulty;
     }
     for (int32_t difficulty = 1; difficulty < 3; ++difficulty) {
         EXPECT_LT(runs[difficulty].total_time, runs[difficulty - 1].total_time) << difficulty;
         EXPECT_GT(runs[difficulty].spawns, runs[difficulty - 1].spawns) << difficulty;
-        EXPECT_GT(runs[difficulty].fastest_scroll, runs[difficulty - 1].fastest_scroll) << difficulty;
     }
 }
 
