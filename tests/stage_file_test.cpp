@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/test_support.h"
 #include "world/stage/script.h"
 #include "world/stage/stage_file.h"
@@ -195,6 +196,11 @@ TEST(StageFileTest, EveryStageOfTheGameLoadsByItsNumber) {
         EXPECT_EQ(script_cursor, 0);
         EXPECT_GT(stage_data.event_count, 0) << "stage " << number;
         EXPECT_GE(stage_data.music_number, 1) << "stage " << number;
+        char path[32];
+        std::snprintf(path, sizeof path, "data/stg_%02d", number);
+        const std::vector<uint8_t> bytes = test::read_file(path);
+        ASSERT_EQ(bytes.size(), STAGE_FILE_SIZE) << path;
+        EXPECT_EQ(std::memcmp(&stage_data, bytes.data(), STAGE_FILE_SIZE), 0) << path;
     }
 }
 
