@@ -5,6 +5,7 @@
 #include "core/resources.h"
 #include "core/scene.h"
 #include "platform/ask.h"
+#include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/window.h"
@@ -27,6 +28,7 @@ int main() {
     seed_random(static_cast<uint32_t>(std::time(nullptr)));
     const int32_t fullscreen = ask_fullscreen() ? 1 : 0;
     init_platform(WINDOW_CAPTION, WINDOW_WIDTH, WINDOW_HEIGHT, fullscreen, HIDE_CURSOR);
+    load_controls(controls_file_path());  // the player's own bindings over the defaults
     load_resources();
     while (quit_requested != 1) {
         update_buttons();

@@ -94,7 +94,7 @@ vk_start_game() {
   mkdir -p "$VK_GAME_DIR"
   if [ -n "$data" ]; then ln -s "$data" "$VK_GAME_DIR/data"; fi
   # stdin is not a terminal, so the game asks its question in the dialog.
-  (cd "$VK_GAME_DIR" && SDL_AUDIODRIVER=dummy exec "$binary" </dev/null >"$VK_SCRATCH/game.log" 2>&1) &
+  (cd "$VK_GAME_DIR" && SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$VK_SCRATCH/config" exec "$binary" </dev/null >"$VK_SCRATCH/game.log" 2>&1) &
   VK_GAME_PID=$!
   vk_log "game started as $VK_GAME_PID in $VK_GAME_DIR"
 }
