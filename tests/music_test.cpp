@@ -287,7 +287,7 @@ TEST(MusicLevels, QuietStretchesAndTheTuneAreFound) {
 }
 
 // The pieces the build wrote into data/, decoded as the mixer would play them.
-const std::vector<int> PIECES = {1, 2, 3, 4, 7};
+const std::vector<int> PIECES = {1, 2, 3, 4, 5, 6, 7, 8};
 
 constexpr double OPENING_DB = -2;  // the first bar, heard at every wrap, against the piece's rms
 constexpr double THINNEST_DB = -3;  // the quietest 2 s of the whole mix

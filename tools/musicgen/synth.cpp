@@ -5,6 +5,7 @@
 #include "synth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vorlank::music {
@@ -33,6 +34,26 @@ struct Drawbar {
 };
 constexpr Drawbar ORGAN_DRAWBARS[] = {{1, 1.0}, {2, 0.7}, {3, 0.45}, {4, 0.35}, {6, 0.2}, {8, 0.15}};
 constexpr double ORGAN_NORM = 1.0 / 2.85;  // the levels' sum, so a held note peaks near 1
+
+// A sine of a phase in turns, from a table: the voices call it millions of times a piece,
+// and linear steps between 4096 points stray less than 1e-6 from the true curve.
+class SineTable {
+public:
+    static constexpr int SIZE = 4096;
+    SineTable() {
+        for (int i = 0; i <= SIZE; ++i) table_[i] = std::sin(TWO_PI * i / SIZE);
+    }
+    double operator()(double turns) const {
+        const double at = (turns - std::floor(turns)) * SIZE;
+        const int i = std::min(static_cast<int>(at), SIZE - 1);
+        return table_[i] + (at - i) * (table_[i + 1] - table_[i]);
+    }
+
+private:
+    std::array<double, SIZE + 1> table_{};
+};
+
+const SineTable sine_of_turns;
 
 double key_hz(int32_t key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
@@ -64,24 +85,29 @@ double oscillator(Wave wave, double phase, double dt, double duty) {
     case Wave::organ: {
         double v = 0;
         for (const Drawbar& bar : ORGAN_DRAWBARS)
-            if (bar.harmonic * dt < NYQUIST_SHARE) v += bar.level * std::sin(TWO_PI * std::fmod(bar.harmonic * phase, 1.0));
+            if (bar.harmonic * dt < NYQUIST_SHARE) v += bar.level * sine_of_turns(bar.harmonic * phase);
         return v * ORGAN_NORM;
     }
-    default: return std::sin(TWO_PI * phase);
+    default: return sine_of_turns(phase);
     }
 }
 
-// One oscillator of a pitched voice; an FM voice also carries its modulator's phase.
+// One oscillator of a pitched voice; an FM voice also carries its modulator's phase
+// and depth, which dies away like a struck bar's overtones.
 struct Oscillator {
     double phase = 0, mod_phase = 0;
+    double index = 0, index_fade = 1;  // depth now, and its factor per sample
 
-    double next(const Instrument& ins, double hz, double t, int32_t rate) {
+    Oscillator(const Instrument& ins, int32_t rate) : index(ins.index) {
+        if (ins.index_decay > 0) index_fade = std::exp(-1.0 / (ins.index_decay * rate));
+    }
+
+    double next(const Instrument& ins, double hz, int32_t rate) {
         const double dt = hz / rate;
         double v;
         if (ins.wave == Wave::fm) {
-            // The modulator's depth dies away like a struck bar's overtones.
-            const double index = ins.index * (ins.index_decay > 0 ? std::exp(-t / ins.index_decay) : 1.0);
-            v = std::sin(TWO_PI * phase + index * std::sin(TWO_PI * mod_phase));
+            v = sine_of_turns(phase + index / TWO_PI * sine_of_turns(mod_phase));
+            index *= index_fade;
             mod_phase += ins.ratio * dt;
             mod_phase -= std::floor(mod_phase);
         } else {
@@ -134,7 +160,7 @@ double drum_sample(const Instrument& ins, double t, double total, double& phase,
     double v = 0;
     if (ins.wave == Wave::kick) {
         const double hz = ins.pitch_end + (ins.pitch - ins.pitch_end) * std::exp(-t / KICK_SWEEP);
-        v = std::sin(TWO_PI * phase);
+        v = sine_of_turns(phase);
         phase += hz / rate;
     } else if (ins.wave == Wave::snare) {
         const double a = one_pole(ins.cutoff > 0 ? ins.cutoff : SNARE_LOWPASS_HZ, rate);
@@ -162,7 +188,7 @@ void render_note(const Instrument& ins, const Note& n, double seconds_per_beat, 
     const double base_hz = drum ? 0 : key_hz(n.key);
     const double lowpass = ins.cutoff > 0 ? one_pole(ins.cutoff, rate) : 1.0;
     const double twin_ratio = std::pow(2.0, ins.detune / 1200.0);
-    Oscillator voice, twin;
+    Oscillator voice(ins, rate), twin(ins, rate);
     twin.phase = 0.25;  // a quarter apart, so the two do not start their beating at its loudest
     double phase = 0, filter = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -177,8 +203,8 @@ void render_note(const Instrument& ins, const Note& n, double seconds_per_beat, 
                 const double depth = ins.vib_depth * std::min(1.0, u / VIB_FADE);
                 hz *= std::pow(2.0, depth * std::sin(TWO_PI * ins.vib_rate * u) / 12.0);
             }
-            double wave = voice.next(ins, hz, t, rate);
-            if (ins.detune != 0) wave = 0.5 * (wave + twin.next(ins, hz * twin_ratio, t, rate));
+            double wave = voice.next(ins, hz, rate);
+            if (ins.detune != 0) wave = 0.5 * (wave + twin.next(ins, hz * twin_ratio, rate));
             filter += lowpass * (wave - filter);
             v = filter * envelope(ins, t, hold);
         }
