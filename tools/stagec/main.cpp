@@ -3,6 +3,8 @@
 //   vorlank-stagec build IN.stage OUT        check, then compile (what the build runs)
 //   vorlank-stagec decompile IN OUT.stage    binary to text
 //   vorlank-stagec check FILE                a .stage source, or else a binary stage file
+//   vorlank-stagec report FILE...            what each stage holds: length, ground, pits,
+//                                            set pieces, enemies, auto-scroll time
 // Problems go to stderr as "file:line: problem"; the exit status is 1 on any problem.
 #include <cstdio>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "stagefmt/stage_survey.h"
 #include "stagefmt/stage_text.h"
 
 namespace {
@@ -80,7 +83,8 @@ bool ends_with(const std::string& s, const std::string& tail) {
 int usage() {
     std::cerr << "usage: vorlank-stagec compile|build IN.stage OUT\n"
                  "       vorlank-stagec decompile IN OUT.stage\n"
-                 "       vorlank-stagec check FILE\n";
+                 "       vorlank-stagec check FILE\n"
+                 "       vorlank-stagec report FILE...\n";
     return 2;
 }
 
@@ -101,6 +105,16 @@ int main(int argc, char** argv) {
         if (!load_binary(argv[2], stage)) return 1;
         const std::string text = decompile_stage(stage.data);
         return write_file(argv[3], text.data(), text.size()) ? 0 : 1;
+    }
+    if (command == "report") {
+        bool all_read = true;
+        for (int i = 2; i < argc; ++i) {
+            const std::string path = argv[i];
+            const bool loaded = ends_with(path, ".stage") ? compile_file(path, stage) : load_binary(path, stage);
+            if (loaded) std::cout << stage_report(stage, path) << std::flush;
+            all_read &= loaded;
+        }
+        return all_read ? 0 : 1;
     }
     if (command == "check") {
         if (argc != 3) return usage();

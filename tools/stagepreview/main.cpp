@@ -16,6 +16,7 @@
 #include "platform/images.h"
 #include "stagefmt/stage_text.h"
 #include "world/stage/formations.h"
+#include "world/stage/stage_objects.h"
 
 namespace {
 
@@ -102,27 +103,11 @@ Sheet load_sheet(const std::string& data_dir, int32_t set) {
     return sheet;
 }
 
-// Where spawn_stage_object puts an object: the event point moved by the anchor.
-void anchor_shift(int32_t anchor, int32_t& dx, int32_t& dy) {
-    static const int32_t shifts[][3] = {
-        {1, -8, 0},    {2, 8, 0},     {3, 0, -8},   {4, 0, 8},    {5, -8, -8},  {6, 8, -8},
-        {7, 8, 8},     {8, -8, 8},    {11, -12, 0}, {12, 12, 0},  {13, 0, -12}, {14, 0, 12},
-        {15, -12, -12}, {16, 12, -12}, {17, 12, 12}, {18, -12, 12},
-    };
-    dx = dy = 0;
-    for (const auto& s : shifts)
-        if (s[0] == anchor) {
-            dx = s[1];
-            dy = s[2];
-        }
-}
-
 void draw_object(Canvas& canvas, const Sheet& sheet, const StageData& data, const StageEvent& e) {
     if (e.param < 1) return;
     const ObjectShape& shape = data.object_shapes[e.param / 8];
-    int32_t dx, dy;
-    anchor_shift(data.object_anchors[e.param], dx, dy);
-    const int64_t cx = int64_t{e.x} + dx, cy = int64_t{e.y} + dy;
+    const AnchorShift shift = anchor_shift(data.object_anchors[e.param]);
+    const int64_t cx = int64_t{e.x} + shift.x, cy = int64_t{e.y} + shift.y;
     const int64_t left = cx - shape.sprite_w / 2, top = cy - shape.sprite_h / 2;
     if (sheet.loaded) {
         for (int32_t y = 0; y < shape.sprite_h; ++y)

@@ -21,10 +21,6 @@ namespace {
 constexpr int32_t SHAPE_TYPES_PER_ROW = 8;  // eight object types share one shape
 constexpr double RISING_SPEED_LIMIT = 0.8;  // fastest rise kept after hitting an underside
 
-struct AnchorShift {
-    int32_t x, y;
-};
-
 // Anchor codes shift an object by half a 16-pixel cell (1..8) or half a 24-pixel cell
 // (11..18); every other code leaves it where the event put it.
 constexpr int32_t ANCHOR_CODES = 19;
@@ -49,11 +45,6 @@ constexpr AnchorShift ANCHOR_SHIFTS[ANCHOR_CODES] = {
     {12, 12},    // 17
     {-12, 12},   // 18
 };
-
-AnchorShift anchor_shift(int32_t anchor) {
-    if (anchor < 0 || anchor >= ANCHOR_CODES) return {0, 0};
-    return ANCHOR_SHIFTS[anchor];
-}
 
 // A type the tables cannot describe still takes its slot, but as an inert object:
 // a negative type, which is neither solid nor drawn, at the event's own position.
@@ -131,6 +122,11 @@ void resolve_in_slot_order(BoxMask& reach, const double& x, const double& y, int
 }
 
 }  // namespace
+
+AnchorShift anchor_shift(int32_t anchor) {
+    if (anchor < 0 || anchor >= ANCHOR_CODES) return {0, 0};
+    return ANCHOR_SHIFTS[anchor];
+}
 
 void refresh_stage_object_boxes() {
     for (int32_t slot = 0; slot < STAGE_OBJECT_SLOTS; ++slot) mirror_slot(slot);

@@ -27,6 +27,12 @@ struct StageObject {
 inline StageObject stage_objects[STAGE_OBJECT_SLOTS];  // placed by the script, freed at stage start
 inline int32_t stage_object_cursor = 0;                // slot the next spawn tries
 
+struct AnchorShift {
+    int32_t x, y;
+};
+// How far an object of this anchor code sits from its event's point.
+AnchorShift anchor_shift(int32_t anchor);
+
 void clear_stage_objects();
 // move_box reads a mirror of the solid boxes that spawn and clear keep in step; code
 // that writes stage_objects directly (a snapshot restore, a test) calls this after.
