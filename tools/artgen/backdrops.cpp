@@ -17,9 +17,8 @@ double skyline(int x, int period, double base, double a1, int k1, double a2, int
     return base + a1 * std::sin(k1 * t + phase) + a2 * std::sin(k2 * t + phase * 2.3);
 }
 
-Canvas cloud(int w, int h) {
+Canvas cloud(int w, int h, const Ramp& r) {
     Canvas c(w, h);
-    Ramp r = ramp("cloud");
     struct Puff {
         double x, y, rx, ry;
     };
@@ -63,12 +62,35 @@ Canvas layer(int w, int h, Top top, Body body) {
 Canvas hills(int w, int h) {
     Ramp r = ramp("hillfar");
     auto top = [&](int x) { return skyline(x, w, 30, 12, 1, 6, 3, 0.7); };
-    return layer(w, h, top, [&](int x, int y, int depth) {
+    Canvas c = layer(w, h, top, [&](int x, int y, int depth) {
         if (depth < 2) return r.at(2);
         // Lighter on the sunny upper slopes, darker toward the foot of the hills.
         double shade = smooth_noise(x, y, 24, w, h, 8) * 0.5 + 0.5 - depth / 160.0;
         return r.at(shade + dither(x, y) * 0.3 > 0.78 ? 2 : (shade + dither(x, y) * 0.3 > 0.45 ? 1 : 0));
     });
+    // An old ruin on the far crest, hazy with distance: a broken arch and two columns,
+    // one of them snapped. It belongs to the meadow's past and to the ruins ahead.
+    int x0 = 78;
+    int ground = static_cast<int>(top(x0 + 10)) + 2;
+    Mask ruin(w, h);
+    auto column = [&](int x, int height) {
+        for (int y = ground - height; y < ground + 2; ++y)
+            for (int dx = 0; dx < 3; ++dx) ruin.set(x + dx, y);
+    };
+    column(x0, 16);
+    column(x0 + 12, 16);
+    column(x0 + 20, 9);
+    column(x0 + 27, 12);
+    for (int x = x0; x < x0 + 15; ++x) {
+        double a = (x + 0.5 - (x0 + 7.5)) / 7.5;
+        int crown = ground - 16 - static_cast<int>(4 * std::sqrt(std::max(0.0, 1 - a * a)));
+        for (int y = crown - 2; y <= crown; ++y) ruin.set(x, y);
+    }
+    for (int x = x0 - 1; x < x0 + 4; ++x) ruin.set(x, ground - 17);  // the broken lintel's stub
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (ruin.at(x, y)) c.put(x, y, (ruin.at(x - 1, y) && ruin.at(x, y - 1)) ? r.at(1) : r.at(2));
+    return c;
 }
 
 uint8_t near_body(int x, int y, int w) {
@@ -91,18 +113,27 @@ Canvas near_ground(int w, int h) {
     });
 }
 
-Canvas mountains(int w, int h) {
-    Ramp m = ramp("mountain");
-    // One peak in the middle, open sides: copies overlap into a range.
+// A flat-topped butte with sheer cliffs over talus slopes, its open sides meeting the
+// next copy's: a range of mesas banded with strata in the warm light of a low sun.
+Canvas mesa(int w, int h) {
+    Ramp m = ramp("mesa");
     auto top = [&](int x) {
         double d = std::abs(x + 0.5 - w / 2.0);
-        return 22 + d * 1.25 + 3 * std::sin(x * 0.45);
+        double y = d < 26 ? 34 + 2 * std::sin(x * 0.7) : (d < 34 ? 34 + (d - 26) * 5 : 74 + (d - 34) * 0.9);
+        return y + 1.5 * std::sin(x * 0.31);
     };
-    return layer(w, h, top, [&](int x, int, int depth) {
-        bool lit = x < w / 2 + static_cast<int>(std::sin(depth * 0.3) * 3);
-        if (depth < 10 - std::abs(x - w / 2) / 8) return m.at(3);  // snow cap
-        if (depth < 2) return m.at(2);
-        return m.at((lit ? 2 : 1) - (depth > 70 ? 1 : 0));
+    return layer(w, h, top, [&](int x, int y, int depth) {
+        double d = x + 0.5 - w / 2.0;
+        bool cliff = std::abs(d) < 34 && y < 80;
+        // The sunlit face turns to the left; the right side and the talus sink into haze.
+        int level = cliff ? (d < 8 ? 3 : (d < 24 ? 2 : 1)) : (d < 0 ? 2 : 1);
+        int band = wrap(y + static_cast<int>(std::sin(x * 0.2) * 1.5), 9);
+        if (cliff && band == 0) level -= 1;
+        if (cliff && band == 1 && level < 3) level += 1;
+        if (depth < 2) level = 3;
+        if (y > 100) level = std::min(level, 1);
+        if (y > 110 && dither(x, y) < (y - 110) / 50.0) level = 0;
+        return m.at(level);
     });
 }
 
@@ -117,8 +148,9 @@ Canvas pines(int w, int h, const Ramp& r, double base, int trees, int seed) {
                 double tx = (t + 0.5) * w / trees + (noise(t, 0, seed) - 0.5) * 4;
                 double dx = x + 0.5 - tx;
                 dx = dx - w * std::round(dx / w);
-                double height = 26 + noise(t, 1, seed) * 16;
-                double crown = base - height + std::abs(dx) * 2.2;
+                // Tall enough to stand above a stage's ground line behind the mesas.
+                double height = 46 + noise(t, 1, seed) * 26;
+                double crown = base - height + std::abs(dx) * 3.0;
                 if (crown < best) {
                     best = crown;
                     light = dx < 0 ? 1 : 0;
@@ -162,14 +194,16 @@ void paint_back0(SheetCanvas& s) {
 }
 
 void paint_back1(SheetCanvas& s) {
-    put_layer(s, "clouds", cloud(s.rect("clouds").w, s.rect("clouds").h));
+    put_layer(s, "clouds", cloud(s.rect("clouds").w, s.rect("clouds").h, ramp("cloud")));
     put_layer(s, "hills", hills(s.rect("hills").w, s.rect("hills").h));
     put_layer(s, "near", near_ground(s.rect("near").w, s.rect("near").h));
 }
 
 void paint_back2(SheetCanvas& s) {
-    put_layer(s, "clouds", cloud(s.rect("clouds").w, s.rect("clouds").h));
-    put_layer(s, "far", mountains(s.rect("far").w, s.rect("far").h));
+    // Clouds with warm undersides: the low sun of the canyon and of the sea of clouds
+    // below the sky fortress.
+    put_layer(s, "clouds", cloud(s.rect("clouds").w, s.rect("clouds").h, ramp("cloudwarm")));
+    put_layer(s, "far", mesa(s.rect("far").w, s.rect("far").h));
     const ArtRect& mid = s.rect("middle");
     put_layer(s, "middle", pines(mid.w, mid.h, ramp("forest"), 78, 4, 21));
     put_layer(s, "near", bushes(s.rect("near").w, s.rect("near").h));

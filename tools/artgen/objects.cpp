@@ -406,7 +406,10 @@ uint8_t column_pixel(int id, int x, int y, int w) {
 // Bridge boards; the rope or iron band of each place along the top.
 uint8_t plank_pixel(int id, int x, int y, int h) {
     int board = wrap(x, 8);
-    Ramp wood = id == FORTRESS ? ramp("metal") : (id == NIGHT_CASTLE ? ramp("castle") : ramp("wood"));
+    Ramp wood = id == FORTRESS ? ramp("metal")
+                : id == NIGHT_CASTLE ? ramp("castle")
+                : id == ICE_CAVE ? ramp("caverock")
+                                 : ramp("wood");
     int level = board == 0 ? 0 : (board == 1 ? 3 : (noise(x / 8, y, 92) > 0.7 ? 1 : 2));
     uint8_t c = wood.at(level);
     if (y == 0) c = wood.at(3);
