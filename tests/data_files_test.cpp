@@ -219,6 +219,61 @@ TEST(DataFiles, FontHasEveryCharacterTheGameDraws) {
     }
 }
 
+// Luminance contrast of two colours as screens show them (1 equal, 21 black on white).
+double contrast(const uint8_t* a, const uint8_t* b) {
+    auto luminance = [](const uint8_t* c) {
+        auto channel = [](uint8_t v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2]);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Mean contrast of a colour against the texels of rectangle (u, v, w, h) of an image.
+double mean_contrast(const ImageFile& file, const uint8_t* colour, int u, int v, int w, int h) {
+    double sum = 0;
+    for (int y = v; y < v + h; ++y)
+        for (int x = u; x < u + w; ++x) sum += contrast(colour, &file.image.palette[file.at(x, y) * 3]);
+    return sum / (w * h);
+}
+
+// The score is drawn in dark blue at the bottom right of the view, over whatever lies
+// there: mostly the body of ground and fill. Every sheet keeps those bodies light enough
+// for it. The results page keeps its white name and both blues apart from its ground.
+TEST(DataFiles, ScoreAndResultsColoursStandOutOnTheirGrounds) {
+    const uint8_t score_blue[3] = {0, 0, 191}, highlight[3] = {0, 95, 191}, white[3] = {255, 255, 255};
+    const art::ArtTable table = load_table();
+    constexpr int TOP_ROWS = 8;  // the grass, snow or coping over a ground's body
+    for (int n = 0; n < 7; ++n) {
+        const std::string name = "img_object" + std::to_string(n);
+        ImageFile file("data/" + name);
+        ASSERT_TRUE(file.ok) << name;
+        const art::ArtSheet* sheet = table.find(name);
+        ASSERT_NE(sheet, nullptr) << name;
+        for (const char* piece : {"ground", "ground_wide", "fill"}) {
+            const art::ArtRect* r = sheet->find(piece);
+            ASSERT_NE(r, nullptr) << name << " " << piece;
+            const int skip = std::string(piece) == "fill" ? 0 : TOP_ROWS;
+            EXPECT_GE(mean_contrast(file, score_blue, r->u, r->v + skip, r->w, r->h - skip), 2.2)
+                << name << " " << piece << ": the score would sink into it";
+        }
+    }
+    ImageFile select("data/img_select");
+    ASSERT_TRUE(select.ok);
+    const art::ArtRect* tile = table.find("img_select")->find("results_tile");
+    ASSERT_NE(tile, nullptr);
+    const struct {
+        const char* what;
+        const uint8_t* colour;
+        double least;
+    } results[] = {{"difficulty name", white, 2.5}, {"table rows", score_blue, 3.0}, {"new entry", highlight, 1.8}};
+    for (const auto& row : results)
+        EXPECT_GE(mean_contrast(select, row.colour, tile->u, tile->v, tile->w, tile->h), row.least) << row.what;
+}
+
 TEST(DataFiles, WindowIconIsA32PixelBmp) {
     IndexedImage icon{};
     ASSERT_EQ(indexed_image_from_bmp("data/icon.bmp", icon), 0);

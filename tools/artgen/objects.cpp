@@ -46,7 +46,7 @@ uint8_t brick(const Ramp& r, int x, int y, int bw, int bh, int seed, int base = 
 uint8_t earth(int x, int y, int pw, int ph) {
     Ramp e = ramp("earth");
     double n = smooth_noise(x, y, 8, pw, ph, 11);
-    int level = n + dither(x, y) * 0.5 > 0.75 ? 2 : 1;
+    int level = n + dither(x, y) * 0.5 > 0.55 ? 2 : 1;
     double pebble = noise(wrap(x / 3, pw / 3 + 1), wrap(y / 3, ph / 3 + 1), 5);
     if (pebble > 0.975) return ramp("stone").at((x % 3 == 0 || y % 3 == 0) ? 3 : 2);
     if (noise(x, y, 3) > 0.96) return e.at(0);
@@ -187,7 +187,7 @@ uint8_t cave_rock(int x, int y, int pw, int ph, int base = 1) {
 
 // Night castle: moonlit masonry (floors and fill) and the dark stone of its walls.
 uint8_t moon_stone(int x, int y) {
-    uint8_t c = brick(ramp("moon"), x, y, 24, 12, 61, 1);
+    uint8_t c = brick(ramp("moon"), x, y, 24, 12, 61, 2);
     if (noise(x, y, 62) > 0.985) return ramp("violet").at(2);
     return c;
 }
