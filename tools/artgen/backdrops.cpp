@@ -68,25 +68,24 @@ Canvas hills(int w, int h) {
         double shade = smooth_noise(x, y, 24, w, h, 8) * 0.5 + 0.5 - depth / 160.0;
         return r.at(shade + dither(x, y) * 0.3 > 0.78 ? 2 : (shade + dither(x, y) * 0.3 > 0.45 ? 1 : 0));
     });
-    // An old ruin on the far crest, hazy with distance: a broken arch and two columns,
-    // one of them snapped. It belongs to the meadow's past and to the ruins ahead.
+    // An old temple on the far crest, hazy with distance: a colonnade under what is left
+    // of its lintel, the last column snapped. It belongs to the meadow's past and to the
+    // ruins ahead.
     int x0 = 78;
-    int ground = static_cast<int>(top(x0 + 10)) + 2;
+    int ground = static_cast<int>(top(x0 + 14)) + 2;
     Mask ruin(w, h);
     auto column = [&](int x, int height) {
         for (int y = ground - height; y < ground + 2; ++y)
             for (int dx = 0; dx < 3; ++dx) ruin.set(x + dx, y);
     };
-    column(x0, 16);
-    column(x0 + 12, 16);
-    column(x0 + 20, 9);
-    column(x0 + 27, 12);
-    for (int x = x0; x < x0 + 15; ++x) {
-        double a = (x + 0.5 - (x0 + 7.5)) / 7.5;
-        int crown = ground - 16 - static_cast<int>(4 * std::sqrt(std::max(0.0, 1 - a * a)));
-        for (int y = crown - 2; y <= crown; ++y) ruin.set(x, y);
-    }
-    for (int x = x0 - 1; x < x0 + 4; ++x) ruin.set(x, ground - 17);  // the broken lintel's stub
+    column(x0, 15);
+    column(x0 + 8, 15);
+    column(x0 + 16, 15);
+    column(x0 + 24, 8);
+    for (int x = x0 - 2; x < x0 + 21; ++x)
+        for (int y = ground - 18; y < ground - 15; ++y) ruin.set(x, y);
+    for (int x = x0 - 1; x < x0 + 12; ++x) ruin.set(x, ground - 19);  // the pediment's broken foot
+    for (int x = x0 - 3; x < x0 + 28; ++x) ruin.set(x, ground + 1);   // the platform it stands on
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (ruin.at(x, y)) c.put(x, y, (ruin.at(x - 1, y) && ruin.at(x, y - 1)) ? r.at(1) : r.at(2));
