@@ -10,7 +10,7 @@
 namespace vorlank::music {
 
 constexpr int32_t SAMPLE_RATE = 22050;  // the rate the game opens the mixer at
-constexpr double TARGET_RMS = 0.12;     // loudness of every piece (about -18 dBFS) ...
+constexpr double TARGET_RMS = 0.1;      // loudness of every piece (-20 dBFS), where most peak out ...
 constexpr double PEAK_LIMIT = 0.63;     // ... unless that would peak above -4 dBFS
 
 struct Pcm {
