@@ -137,8 +137,7 @@ Outcome play_stage(int32_t number, uint32_t seed) {
     begin_stage(number, seed);
     playtest::Newcomer bot(seed);
     Outcome out;
-    int32_t fade_seen[ENEMY_SLOTS];  // the spawn frame of the fade already counted, per slot
-    std::fill(std::begin(fade_seen), std::end(fade_seen), -1);
+    bool fade_counted[ENEMY_SLOTS] = {};  // the slot's fade-in has been counted already
     bool was_live[STAGE_OBJECT_SLOTS] = {};
     int32_t limit_frames = -1;
     for (int32_t frame = 0;; ++frame) {
@@ -163,11 +162,13 @@ Outcome play_stage(int32_t number, uint32_t seed) {
         if (pressed) ++(auto_scroll_flags > 0 ? out.scroll_wait : out.limit_wait);
         for (int32_t i = 0; i < ENEMY_SLOTS; ++i) {
             const Enemy& e = enemies[i];
-            if (e.type <= 0 || e.appear_mode == 0) continue;
-            const int32_t spawned = frame - e.age;
-            if (fade_seen[i] == spawned) continue;
-            if (std::max(std::abs(e.x - player.x), std::abs(e.y - player.y)) < FADE_NEAR) {
-                fade_seen[i] = spawned;
+            // A slot fades in once per spawn: it is freed before it can be spawned again.
+            if (e.type <= 0 || e.appear_mode == 0) {
+                fade_counted[i] = false;
+                continue;
+            }
+            if (!fade_counted[i] && std::max(std::abs(e.x - player.x), std::abs(e.y - player.y)) < FADE_NEAR) {
+                fade_counted[i] = true;
                 out.fades.push_back({e.type, e.x, seed});
             }
         }
