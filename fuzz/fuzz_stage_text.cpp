@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "stagefmt/stage_survey.h"
 #include "stagefmt/stage_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     (void)vorlank::check_stage(stage, "fuzz.stage");
+    (void)vorlank::check_stage_play(stage, "fuzz.stage");
+    (void)vorlank::stage_report(stage, "fuzz.stage");
     static uint8_t first[vorlank::STAGE_FILE_SIZE];
     static uint8_t second[vorlank::STAGE_FILE_SIZE];
     vorlank::encode_stage(stage.data, first);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "stagefmt/stage_survey.h"
 #include "stagefmt/stage_text.h"
 #include "world/enemies/enemies.h"
 #include "world/stage/camera.h"
@@ -38,10 +39,7 @@ struct Checker {
     std::vector<std::string> problems;
 
     void at_event(int32_t i, const std::string& message) {
-        const int32_t line = stage.event_lines.size() > static_cast<size_t>(i) ? stage.event_lines[i] : 0;
-        std::string where = file + (line > 0 ? ":" + std::to_string(line) : std::string());
-        problems.push_back(where + ": event " + std::to_string(i) + " (x " +
-                           std::to_string(data.events[i].x) + "): " + message);
+        problems.push_back(event_location(stage, file, i) + ": " + message);
     }
     void at_table(int32_t t, const std::string& message) {
         const int32_t line = stage.table_lines.size() > static_cast<size_t>(t) ? stage.table_lines[t] : 0;
@@ -291,6 +289,12 @@ struct Checker {
 };
 
 }  // namespace
+
+std::string event_location(const CompiledStage& stage, const std::string& file, int32_t i) {
+    const int32_t line = stage.event_lines.size() > static_cast<size_t>(i) ? stage.event_lines[i] : 0;
+    return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": event " + std::to_string(i) +
+           " (x " + std::to_string(stage.data.events[i].x) + ")";
+}
 
 std::vector<std::string> check_stage(const CompiledStage& stage, const std::string& file) {
     Checker checker{stage, stage.data, file, {}};

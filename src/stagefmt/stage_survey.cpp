@@ -34,12 +34,8 @@ constexpr double ARENA_WIDTH_MAX = 960;
 constexpr double STAIR_STEP_X = 160, STAIR_RISE_MIN = 16, STAIR_RISE_MAX = 80, STAIR_HALF_H_MAX = 16;
 constexpr int32_t STAIRS_MIN = 3;
 constexpr size_t HEIGHTS_SHOWN = 8;
-
-std::string fixed(double value, int32_t decimals = 0) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
+// Columns are surveyed from x 0 to here at most: twice the widest stage the preview draws.
+constexpr double SURVEYED_MAX = 32768;
 
 struct Range {
     double from, to;
@@ -86,15 +82,24 @@ struct Survey {
         extent = length;
         for (const PlacedObject& o : objects) extent = std::max(extent, o.x + o.half_width);
         if (length == 0) length = extent;
+        extent = std::min(extent, SURVEYED_MAX);
     }
 
     bool spans(const PlacedObject& o, double x) const { return o.half_width > 0 && std::abs(o.x - x) < o.half_width; }
 
-    // A top surface that nothing solid sits on, in the column at x.
-    bool free_top(const PlacedObject& o, double x) const {
-        if (!spans(o, x) || o.half_height <= 0) return false;
-        for (const PlacedObject& other : objects)
-            if (&other != &o && spans(other, x) && other.top() < o.top() && other.bottom() >= o.top()) return false;
+    // The objects in the column at x.
+    std::vector<const PlacedObject*> column(double x) const {
+        std::vector<const PlacedObject*> in;
+        for (const PlacedObject& o : objects)
+            if (spans(o, x)) in.push_back(&o);
+        return in;
+    }
+
+    // A top surface that nothing solid sits on, among the objects of one column.
+    static bool free_top(const PlacedObject& o, const std::vector<const PlacedObject*>& column) {
+        if (o.half_height <= 0) return false;
+        for (const PlacedObject* other : column)
+            if (other != &o && other->top() < o.top() && other->bottom() >= o.top()) return false;
         return true;
     }
 
@@ -106,17 +111,17 @@ struct Survey {
 
     bool pit(double x) const {
         const double lowest = standing_limit(x);
-        for (const PlacedObject& o : objects)
-            if (spans(o, x) && o.top() <= lowest) return false;
+        for (const PlacedObject* o : column(x))
+            if (o->top() <= lowest) return false;
         return true;
     }
 
     bool low_passage(double x) const {
-        for (const PlacedObject& floor : objects) {
-            if (!free_top(floor, x)) continue;
-            for (const PlacedObject& roof : objects)
-                if (spans(roof, x) && roof.bottom() <= floor.top() && floor.top() - roof.bottom() <= LOW_CEILING)
-                    return true;
+        const std::vector<const PlacedObject*> in = column(x);
+        for (const PlacedObject* floor : in) {
+            if (!free_top(*floor, in)) continue;
+            for (const PlacedObject* roof : in)
+                if (roof->bottom() <= floor->top() && floor->top() - roof->bottom() <= LOW_CEILING) return true;
         }
         return false;
     }
@@ -124,9 +129,11 @@ struct Survey {
 
 void report_ground(std::ostringstream& out, const Survey& s) {
     std::map<int32_t, double> widths;  // free tops by height
-    for (double x = 0; x < s.extent; x += COLUMN)
-        for (const PlacedObject& o : s.objects)
-            if (s.free_top(o, x + COLUMN / 2)) widths[static_cast<int32_t>(std::lround(o.top()))] += COLUMN;
+    for (double x = 0; x < s.extent; x += COLUMN) {
+        const std::vector<const PlacedObject*> in = s.column(x + COLUMN / 2);
+        for (const PlacedObject* o : in)
+            if (Survey::free_top(*o, in)) widths[static_cast<int32_t>(std::lround(o->top()))] += COLUMN;
+    }
     std::vector<std::pair<int32_t, double>> heights(widths.begin(), widths.end());
     std::stable_sort(heights.begin(), heights.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     out << "  ground heights (top y: px of walkable top):";
@@ -274,6 +281,12 @@ void report_enemies(std::ostringstream& out, const StageData& d) {
 }
 
 }  // namespace
+
+std::string fixed(double value, int32_t decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
 
 Limits limits_at(const StageData& data, int64_t x, bool pending) {
     Limits limits;

@@ -45,6 +45,12 @@ std::vector<ScrollSection> scroll_sections(const StageData& data);
 // The index of the sheet piece whose rectangle the object's sprite uses, or -1.
 int32_t sheet_piece_of(const PlacedObject& object);
 
+// A number as the messages print it, with this many decimals.
+std::string fixed(double value, int32_t decimals = 0);
+
+// "file:line: event N (x X)", the place of a checker's message about event i.
+std::string event_location(const CompiledStage& stage, const std::string& file, int32_t i);
+
 // The report of `vorlank-stagec report`: length, vertical extent, ground heights, pits,
 // set pieces, enemies by type and their first appearance, auto-scroll time and limit.
 std::string stage_report(const CompiledStage& stage, const std::string& file);

@@ -51,6 +51,12 @@ void describe_binary_stage(const StageData& data, CompiledStage& out);
 // "file:line: event N (x X): problem" or "file: problem" for stage-wide ones.
 std::vector<std::string> check_stage(const CompiledStage& stage, const std::string& file);
 
+// What players hit, in the same form: a sprite that pops in inside the view, an enemy
+// spawning inside a solid object, overlapping sprites that show a seam, a formation
+// entry that can fade in next to the player, auto-scroll that keeps the player waiting.
+// Kept apart from check_stage so that a build can report them as warnings.
+std::vector<std::string> check_stage_play(const CompiledStage& stage, const std::string& file);
+
 const char* enemy_type_name(int32_t type);  // "walker" ... "heart"; nullptr outside 1..10
 
 }  // namespace vorlank

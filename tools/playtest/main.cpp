@@ -50,7 +50,7 @@ constexpr double FADE_NEAR = 48;       // a fade-in this close to the player is 
 // After the time limit the death and its wipe run their course; nothing longer is needed.
 constexpr int32_t FRAMES_AFTER_TIME = 600;
 
-// What --check asks of the nine stages.
+// What --check asks of the nine stages (a heart's fade-in is harmless and not counted).
 constexpr double WAIT_BOUND_SECONDS = 10;  // waiting per run of one stage, averaged
 
 struct Loss {
@@ -163,7 +163,7 @@ Outcome play_stage(int32_t number, uint32_t seed) {
         for (int32_t i = 0; i < ENEMY_SLOTS; ++i) {
             const Enemy& e = enemies[i];
             // A slot fades in once per spawn: it is freed before it can be spawned again.
-            if (e.type <= 0 || e.appear_mode == 0) {
+            if (e.type <= 0 || e.appear_mode == 0 || e.type == ENEMY_HEART_PICKUP) {
                 fade_counted[i] = false;
                 continue;
             }

@@ -1,6 +1,8 @@
 // vorlank-stagec: compiles stage sources, decompiles stage files and checks both.
 //   vorlank-stagec compile IN.stage OUT      text to binary
-//   vorlank-stagec build IN.stage OUT        check, then compile (what the build runs)
+//   vorlank-stagec build [--play-rules-as-warnings] IN.stage OUT
+//                                            check, then compile (what the build runs);
+//                                            the option lets the play rules only warn
 //   vorlank-stagec decompile IN OUT.stage    binary to text
 //   vorlank-stagec check FILE                a .stage source, or else a binary stage file
 //   vorlank-stagec report FILE...            what each stage holds: length, ground, pits,
@@ -80,8 +82,11 @@ bool ends_with(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+constexpr const char* PLAY_WARNINGS = "--play-rules-as-warnings";
+
 int usage() {
-    std::cerr << "usage: vorlank-stagec compile|build IN.stage OUT\n"
+    std::cerr << "usage: vorlank-stagec compile IN.stage OUT\n"
+                 "       vorlank-stagec build [--play-rules-as-warnings] IN.stage OUT\n"
                  "       vorlank-stagec decompile IN OUT.stage\n"
                  "       vorlank-stagec check FILE\n"
                  "       vorlank-stagec report FILE...\n";
@@ -95,10 +100,20 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     static CompiledStage stage;
     if (command == "compile" || command == "build") {
-        if (argc != 4) return usage();
-        if (!compile_file(argv[2], stage)) return 1;
-        if (command == "build" && !report(check_stage(stage, argv[2]))) return 1;
-        return write_stage(stage, argv[3]) ? 0 : 1;
+        const bool play_warnings = command == "build" && argc == 5 && std::string(argv[2]) == PLAY_WARNINGS;
+        if (argc != 4 + play_warnings) return usage();
+        const std::string in = argv[2 + play_warnings], out = argv[3 + play_warnings];
+        if (!compile_file(in, stage)) return 1;
+        if (command == "build") {
+            std::vector<std::string> problems = check_stage(stage, in);
+            const std::vector<std::string> play = check_stage_play(stage, in);
+            if (play_warnings)
+                for (const std::string& p : play) std::cerr << "warning: " << p << "\n";
+            else
+                problems.insert(problems.end(), play.begin(), play.end());
+            if (!report(problems)) return 1;
+        }
+        return write_stage(stage, out) ? 0 : 1;
     }
     if (command == "decompile") {
         if (argc != 4) return usage();
@@ -121,7 +136,10 @@ int main(int argc, char** argv) {
         const std::string path = argv[2];
         const bool loaded = ends_with(path, ".stage") ? compile_file(path, stage) : load_binary(path, stage);
         if (!loaded) return 1;
-        return report(check_stage(stage, path)) ? 0 : 1;
+        std::vector<std::string> problems = check_stage(stage, path);
+        const std::vector<std::string> play = check_stage_play(stage, path);
+        problems.insert(problems.end(), play.begin(), play.end());
+        return report(problems) ? 0 : 1;
     }
     return usage();
 }
