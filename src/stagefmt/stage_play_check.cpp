@@ -154,7 +154,9 @@ struct PlayChecker {
         for (int32_t i = 0; i < data.event_count; ++i) {
             const StageEvent& e = data.events[i];
             if (e.kind != EVENT_FORMATION || e.param < 1 || e.param >= FORMATION_TABLES) continue;
-            const Limits limits = limits_at(data, e.x, false);
+            // It triggers once the view's centre passes its origin, by when every event
+            // up to 256 px beyond the origin has run.
+            const Limits limits = limits_at(data, int64_t{e.x} + SCRIPT_LOOKAHEAD, false);
             const ScrollSection* scroll = scroll_around(i);
             const double lead = scroll ? HALF_VIEW_W : FREE_LEAD;
             const double scroll_speed = scroll ? scroll->speed : 0;

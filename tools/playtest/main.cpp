@@ -71,7 +71,7 @@ struct Outcome {
     int32_t frames = 0;
     int32_t hearts_lost = 0;
     std::vector<Loss> losses;
-    int32_t scroll_wait = 0, limit_wait = 0;  // frames pressed against the right edge
+    int32_t scroll_wait = 0, limit_wait = 0;  // frames pressed against the right edge, no enemy in view
     std::vector<Fade> fades;
     int32_t pop_ins = 0;  // stage objects that appeared inside the open view
 };
@@ -112,6 +112,14 @@ std::string toucher() {
         }
     }
     return best ? enemy_name(best->type) : "enemy";
+}
+
+bool enemy_in_view() {
+    for (const Enemy& e : enemies)
+        if (e.type > 0 && e.state == 0 && e.counts_as_enemy && std::abs(e.x - camera.x) < VIEW_HALF_W &&
+            std::abs(e.y - camera.y) < VIEW_HALF_H)
+            return true;
+    return false;
 }
 
 std::string cause_of_loss(int32_t hurt_before) {
@@ -157,9 +165,10 @@ Outcome play_stage(int32_t number, uint32_t seed) {
             out.cleared = true;
             break;
         }
+        // Waiting: pressed against the right edge with nothing on screen to fight.
         const bool pressed = (held & (1 << BUTTON_RIGHT)) && player.autopilot == AUTOPILOT_OFF &&
                              player.x >= camera.x + VIEW_HALF_W - EDGE_PRESSED;
-        if (pressed) ++(auto_scroll_flags > 0 ? out.scroll_wait : out.limit_wait);
+        if (pressed && !enemy_in_view()) ++(auto_scroll_flags > 0 ? out.scroll_wait : out.limit_wait);
         for (int32_t i = 0; i < ENEMY_SLOTS; ++i) {
             const Enemy& e = enemies[i];
             // A slot fades in once per spawn: it is freed before it can be spawned again.
