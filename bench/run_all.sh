@@ -84,6 +84,36 @@ else
   add_line "runner, peak resident memory" "no /usr/bin/time" "<= 16 MB" -
 fi
 
+echo "== rendering the music (assets/music/bgm*.txt), as the build does"
+# Each piece renders on one core; the build runs them side by side, so the slowest piece's
+# CPU time is what a free machine waits for, and the wall time of all at once shows the load.
+music_runs=3
+pieces=("$root"/assets/music/bgm*.txt)
+slowest=0
+for piece in "${pieces[@]}"; do
+  if [ -x /usr/bin/time ]; then
+    cpu=$(/usr/bin/time -f '%U %S' ./tools/musicgen/vorlank-music "$piece" "$scratch/piece.ogg" 2>&1 | tail -n 1 |
+          awk '{ printf "%.2f", $1 + $2 }')
+  else
+    start=$(now)
+    ./tools/musicgen/vorlank-music "$piece" "$scratch/piece.ogg"
+    cpu=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')
+  fi
+  echo "$(basename "$piece"): $cpu s"
+  slowest=$(awk -v a="$slowest" -v b="$cpu" 'BEGIN { print (b > a) ? b : a }')
+done
+walls=()
+for _ in $(seq "$music_runs"); do
+  start=$(now)
+  for piece in "${pieces[@]}"; do ./tools/musicgen/vorlank-music "$piece" "$scratch/$(basename "$piece").ogg" & done
+  wait
+  walls+=("$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')")
+done
+music_wall=$(printf '%s\n' "${walls[@]}" | median)
+echo "all ${#pieces[@]} at once: ${walls[*]} s (median $music_wall s)"
+add_line "music, slowest piece (CPU time)" "$slowest s" "<= 3 s" "$(at_most "$slowest" 3)"
+add_line "music, all pieces at once (wall time)" "$music_wall s" "<= 5 s" "$(at_most "$music_wall" 5)"
+
 echo "== a private Xvfb for the real window"
 : >"$scratch/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &

@@ -77,11 +77,15 @@ double oscillator(Wave wave, double phase, double dt, double duty) {
     case Wave::pulse: {
         double v = phase < duty ? 1.0 : -1.0;
         v += blep(phase, dt);
-        v -= blep(std::fmod(phase + 1.0 - duty, 1.0), dt);
+        const double fall = phase + 1.0 - duty;  // the phase measured from the falling edge
+        v -= blep(fall >= 1.0 ? fall - 1.0 : fall, dt);
         return v - (2.0 * duty - 1.0);  // a narrow pulse is off-centre; take its mean out
     }
     case Wave::saw: return 2.0 * phase - 1.0 - blep(phase, dt);
-    case Wave::triangle: return 1.0 - 4.0 * std::fabs(std::fmod(phase + 0.75, 1.0) - 0.5);
+    case Wave::triangle: {
+        const double shifted = phase + 0.75;
+        return 1.0 - 4.0 * std::fabs((shifted >= 1.0 ? shifted - 1.0 : shifted) - 0.5);
+    }
     case Wave::organ: {
         double v = 0;
         for (const Drawbar& bar : ORGAN_DRAWBARS)
@@ -151,30 +155,47 @@ double note_seconds(const Instrument& ins, const Note& n, double seconds_per_bea
 }
 
 // Every hit of one drum track is the same noise, as a drum machine's would be; that
-// keeps the loop identical however many times it is rendered in a row.
-double drum_sample(const Instrument& ins, double t, double total, double& phase, uint32_t& seed,
-                   double& filter, int32_t rate) {
-    const double attack = std::max(ins.attack, MIN_ATTACK);
-    double env = std::min(1.0, t / attack) * std::exp(-t / ins.decay);
-    env *= std::min(1.0, (total - t) / (DRUM_FADE_SHARE * total));
-    double v = 0;
-    if (ins.wave == Wave::kick) {
-        const double hz = ins.pitch_end + (ins.pitch - ins.pitch_end) * std::exp(-t / KICK_SWEEP);
-        v = sine_of_turns(phase);
-        phase += hz / rate;
-    } else if (ins.wave == Wave::snare) {
-        const double a = one_pole(ins.cutoff > 0 ? ins.cutoff : SNARE_LOWPASS_HZ, rate);
-        filter += a * (noise(seed) - filter);
-        const double body = std::sin(TWO_PI * SNARE_BODY_HZ * t) * std::exp(-t / (0.5 * ins.decay));
-        v = (1.0 - ins.tone) * filter + ins.tone * body;
-    } else {
-        const double a = one_pole(ins.cutoff > 0 ? ins.cutoff : HAT_HIGHPASS_HZ, rate);
-        const double x = noise(seed);
-        filter += a * (x - filter);
-        v = x - filter;  // what the low-pass leaves out: the hiss
+// keeps the loop identical however many times it is rendered in a row. The fades are
+// kept as running products, since a hat on every sixteenth makes this the busiest voice.
+struct Drum {
+    double attack, total, fade_from;   // seconds
+    double decay_step, sweep_step, body_step;  // per-sample factors of the three fades
+    double decay = 1, sweep = 1, body = 1;     // where those fades are now
+    double filter_share;               // the one-pole's coefficient
+    double phase = 0, filter = 0;
+    uint32_t seed;
+
+    Drum(const Instrument& ins, double seconds, uint32_t noise_seed, int32_t rate)
+        : attack(std::max(ins.attack, MIN_ATTACK)), total(seconds), fade_from((1.0 - DRUM_FADE_SHARE) * seconds),
+          decay_step(std::exp(-1.0 / (ins.decay * rate))), sweep_step(std::exp(-1.0 / (KICK_SWEEP * rate))),
+          body_step(std::exp(-1.0 / (0.5 * ins.decay * rate))), seed(noise_seed) {
+        const double hz = ins.cutoff > 0 ? ins.cutoff : ins.wave == Wave::snare ? SNARE_LOWPASS_HZ : HAT_HIGHPASS_HZ;
+        filter_share = one_pole(hz, rate);
     }
-    return v * env;
-}
+
+    double next(const Instrument& ins, double t, int32_t rate) {
+        double env = std::min(1.0, t / attack) * decay;
+        if (t > fade_from) env *= (total - t) / (DRUM_FADE_SHARE * total);
+        decay *= decay_step;
+        double v = 0;
+        if (ins.wave == Wave::kick) {
+            const double hz = ins.pitch_end + (ins.pitch - ins.pitch_end) * sweep;
+            sweep *= sweep_step;
+            v = sine_of_turns(phase);
+            phase += hz / rate;
+        } else if (ins.wave == Wave::snare) {
+            filter += filter_share * (noise(seed) - filter);
+            const double tone = sine_of_turns(SNARE_BODY_HZ * t) * body;
+            body *= body_step;
+            v = (1.0 - ins.tone) * filter + ins.tone * tone;
+        } else {
+            const double x = noise(seed);
+            filter += filter_share * (x - filter);
+            v = x - filter;  // what the low-pass leaves out: the hiss
+        }
+        return v * env;
+    }
+};
 
 void render_note(const Instrument& ins, const Note& n, double seconds_per_beat, uint32_t seed, int32_t rate,
                  size_t first, Buffers& out) {
@@ -190,18 +211,19 @@ void render_note(const Instrument& ins, const Note& n, double seconds_per_beat, 
     const double twin_ratio = std::pow(2.0, ins.detune / 1200.0);
     Oscillator voice(ins, rate), twin(ins, rate);
     twin.phase = 0.25;  // a quarter apart, so the two do not start their beating at its loudest
-    double phase = 0, filter = 0;
+    Drum hit(ins, seconds, seed, rate);
+    double filter = 0;
     for (size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / rate;
         double v;
         if (drum) {
-            v = drum_sample(ins, t, seconds, phase, seed, filter, rate);
+            v = hit.next(ins, t, rate);
         } else {
             double hz = base_hz;
             if (ins.vib_depth > 0 && t > ins.vib_delay) {
                 const double u = t - ins.vib_delay;
                 const double depth = ins.vib_depth * std::min(1.0, u / VIB_FADE);
-                hz *= std::pow(2.0, depth * std::sin(TWO_PI * ins.vib_rate * u) / 12.0);
+                hz *= std::exp2(depth * sine_of_turns(ins.vib_rate * u) / 12.0);
             }
             double wave = voice.next(ins, hz, rate);
             if (ins.detune != 0) wave = 0.5 * (wave + twin.next(ins, hz * twin_ratio, rate));
@@ -211,15 +233,20 @@ void render_note(const Instrument& ins, const Note& n, double seconds_per_beat, 
         const size_t k = 2 * (first + i);
         out.dry[k] += static_cast<float>(v * left);
         out.dry[k + 1] += static_cast<float>(v * right);
-        out.send[k] += static_cast<float>(v * left * ins.echo);
-        out.send[k + 1] += static_cast<float>(v * right * ins.echo);
+        if (ins.echo > 0) {
+            out.send[k] += static_cast<float>(v * left * ins.echo);
+            out.send[k + 1] += static_cast<float>(v * right * ins.echo);
+        }
     }
 }
 
 // Adds everything past the loop's end onto its start, where it rings when the loop repeats.
 std::vector<float> fold(const std::vector<float>& long_buffer, size_t frames) {
     std::vector<float> loop(2 * frames, 0.0f);
-    for (size_t i = 0; i < long_buffer.size(); ++i) loop[i % (2 * frames)] += long_buffer[i];
+    for (size_t from = 0; from < long_buffer.size(); from += loop.size()) {
+        const size_t count = std::min(loop.size(), long_buffer.size() - from);
+        for (size_t i = 0; i < count; ++i) loop[i] += long_buffer[from + i];
+    }
     return loop;
 }
 
