@@ -33,10 +33,12 @@ constexpr double CLIMBING = -0.5;   // rising slower than this against a wall: f
 // Attacks land nine frames after the press: a slash in front on the ground, a smaller
 // sweep in the air. The bot leads its target by that time, as a player learns to.
 constexpr int32_t WIND_UP = 9;
+constexpr double GRAVITY = 0.24;
 constexpr double SLASH_AHEAD = 28, SLASH_HALF_W = 32, SLASH_HALF_H = 24;
 constexpr double AIR_SLASH_AHEAD = 12, AIR_SLASH_HALF_W = 24, AIR_SLASH_HALF_H = 32;
 constexpr double GROUND_GLIDE = 13;  // what walking speed carries the player during a slash
 constexpr double TURN_REACH = 44;    // an enemy this close behind makes the bot turn
+constexpr double ENEMY_NEAR = 120;   // with an enemy this close, fight rather than explore
 constexpr int32_t HESITATION_MAX = 4;
 
 // The special is saved for what a newcomer finds scary: a brute or a crowd in front.
@@ -96,8 +98,11 @@ bool would_hit(const Enemy& e, int32_t facing) {
     const double bx = px + dir * (ground ? SLASH_AHEAD : AIR_SLASH_AHEAD);
     const double hw = ground ? SLASH_HALF_W : AIR_SLASH_HALF_W, hh = ground ? SLASH_HALF_H : AIR_SLASH_HALF_H;
     const double ex = e.x + (e.appear_mode == 0 ? e.vx * WIND_UP : 0);
-    // Standing bodies sink and land every frame; only a real fall or rise is led.
-    const double ey = e.y + (e.appear_mode == 0 && std::abs(e.vy) > 1.1 ? e.vy * WIND_UP : 0);
+    // Standing bodies sink and land every frame; only a real fall or rise is led, and a
+    // body that falls keeps speeding up.
+    const bool moving = e.appear_mode == 0 && std::abs(e.vy) > 1.1;
+    const double fall = e.uses_stage_collision ? 0.5 * GRAVITY * WIND_UP * WIND_UP : 0;
+    const double ey = e.y + (moving ? e.vy * WIND_UP + fall : 0);
     return std::abs(ex - bx) <= hw + e.half_width && std::abs(ey - py) <= hh + e.half_height;
 }
 
@@ -129,6 +134,7 @@ uint8_t Newcomer::fight(uint8_t& steering) {
         return ATTACK;
     }
     bool target = false;
+    enemy_near_ = false;
     for (const Enemy& e : enemies) {
         if (!seen(e)) continue;
         if (e.type == ENEMY_HEART_PICKUP) {
@@ -139,8 +145,12 @@ uint8_t Newcomer::fight(uint8_t& steering) {
         }
         const double dx = e.x - player.x;
         const bool behind = dx * (2 * player.facing - 1) < 0;
-        if (behind && std::abs(dx) < TURN_REACH && std::abs(e.y - player.y) < SLASH_HALF_H + e.half_height)
+        // Something closing in from behind is met face on, sooner the faster it comes.
+        const bool closing = (e.vx - player.vx) * dx < 0;
+        const double reach = closing ? TURN_REACH + std::abs(e.vx - player.vx) * WIND_UP * 2 : TURN_REACH;
+        if (behind && std::abs(dx) < reach && std::abs(e.y - player.y) < SLASH_HALF_H + e.half_height + 16)
             steering = dx > 0 ? RIGHT : LEFT;
+        if (std::abs(dx) < ENEMY_NEAR) enemy_near_ = true;
         target |= would_hit(e, player.facing);
     }
     if (player.action != ACTION_NONE || player.hurt_timer > 0) return 0;
@@ -198,7 +208,7 @@ uint8_t Newcomer::buttons() {
     const uint8_t attack = fight(steering);
     uint8_t jump = move(steering);
     // Stuck for a while: jump and flap at whatever is in the way.
-    if (stalled_frames_ >= STALL_FRAMES && backing_frames_ == 0 &&
+    if (stalled_frames_ >= STALL_FRAMES && backing_frames_ == 0 && !enemy_near_ &&
         (player.airborne == 0 || player.vy > CLIMBING))
         jump = press(JUMP);
     previous_ = static_cast<uint8_t>(steering | attack | jump);

@@ -29,6 +29,7 @@ class Newcomer {
     double best_x_ = -1e9;         // furthest x reached
     int32_t stalled_frames_ = 0;   // frames without getting further
     int32_t backing_frames_ = 0;   // frames left of backing off to try again
+    bool enemy_near_ = false;      // an enemy on screen close by, this frame
 };
 
 }  // namespace vorlank::playtest
