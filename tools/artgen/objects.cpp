@@ -238,7 +238,10 @@ uint8_t body_pixel(int id, Kind k, int x, int y, int pw, int ph) {
         case ICE_CAVE:
             if (k == CEILING) return cave_rock(x, y, pw, ph, 0);  // the roof, darkest: at the top of the view
             if (k == WALL || k == STEP) return cave_rock(x, y, pw, ph);
-            if (k == GROUND || k == FILL) return ice(x, y, pw, ph, 1);
+            // Fill is the rock the ice lies on: lighter than the walls and the roof, so
+            // the score still reads over it, dark beside the ice.
+            if (k == FILL) return cave_rock(x, y, pw, ph, 2);
+            if (k == GROUND) return ice(x, y, pw, ph, 1);
             return ice(x, y, pw, ph, 2);
         default:
             if (k == GROUND || k == FILL || k == PLATFORM || k == STEP) {
@@ -270,7 +273,7 @@ Ramp rim_ramp(int id, Kind k) {
         case RUINS: return ramp("ashlar");
         case FORTRESS: return ramp("metal");
         case FOREST: return (k == STEP) ? ramp("stone") : (k == GROUND || k == FILL || k == BLOCK) ? ramp("loam") : ramp("bark");
-        case ICE_CAVE: return (k == WALL || k == CEILING || k == STEP) ? ramp("caverock") : ramp("ice");
+        case ICE_CAVE: return (k == WALL || k == CEILING || k == STEP || k == FILL) ? ramp("caverock") : ramp("ice");
         default: return (k == GROUND || k == FILL || k == PLATFORM || k == STEP) ? ramp("moon") : ramp("castle");
     }
 }
