@@ -130,8 +130,9 @@ echo "== drawn frames through OpenGL"
 budget_lines "$results/gl.txt"
 while IFS= read -r line; do summary+=("$line"); done < <(budget_lines "$results/gl.txt")
 
-# The game in a scratch directory with the data, the question answered at once (no
-# terminal, no dialog program on PATH), the probe preloaded.
+# The game in a scratch directory with the data, the probe preloaded. The first frame
+# presented is the start-up question's; for the title, the question's wait is cut to
+# nothing.
 game_dir="$scratch/game"
 mkdir -p "$game_dir"
 ln -s "$build/data" "$game_dir/data"
@@ -141,7 +142,7 @@ echo "== start-up: exec to the first presented frame ($startup_runs runs)"
 startups=()
 for run in $(seq "$startup_runs"); do
   out="$scratch/startup$run.txt"
-  (cd "$game_dir" && PATH=/nonexistent LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$out" \
+  (cd "$game_dir" && LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$out" \
      VORLANK_PROBE_EXIT_AFTER_FIRST_FRAME=1 VORLANK_PROBE_T0=$EPOCHREALTIME \
      exec "$build/vorlank" </dev/null >/dev/null 2>&1) || true
   startups+=("$(awk '$1 == "first_present_after_exec_ms" { print $2 }' "$out")")
@@ -152,7 +153,7 @@ add_line "start-up to the first presented frame" "$(printf '%.1f ms' "$startup")
 
 echo "== title screen: CPU use and frame starts over $title_seconds s"
 out="$scratch/title.txt"
-(cd "$game_dir" && PATH=/nonexistent LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$out" \
+(cd "$game_dir" && VORLANK_QUESTION_SECONDS=0 LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$out" \
    exec "$build/vorlank" </dev/null >/dev/null 2>&1) &
 game_pid=$!
 sleep 5  # the logo scene takes about two seconds

@@ -2,7 +2,10 @@
 // palette rule for images with too many colours, and malformed files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -313,6 +316,81 @@ TEST(BmpImport, ReadsFromAFile) {
     free_indexed_image(image);
     std::remove(path.c_str());
     EXPECT_EQ(indexed_image_from_bmp(path.c_str(), image), 1);
+}
+
+// The window icon's check reads the header and the file's size only; the game then
+// starts without an icon, with a message, for anything not sensible as one.
+TEST(WindowIcon, JudgedFromTheHeaderAndTheFileSize) {
+    char dir_template[] = "/tmp/vorlank-icon.XXXXXX";
+    const char* made = mkdtemp(dir_template);
+    ASSERT_NE(made, nullptr);
+    const std::string dir = made;
+    auto plain = [](int32_t width, int32_t height) {
+        BmpFile f;
+        f.width = width;
+        f.height = height;
+        f.color = [](int32_t x, int32_t y) { return Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7}; };
+        return bmp_bytes(f);
+    };
+    std::vector<uint8_t> huge_claim = plain(32, 32);  // a 1 KB file that says 16000 x 16000
+    put(huge_claim, WIDTH_AT, 16000);
+    put(huge_claim, HEIGHT_AT, 16000);
+    huge_claim.resize(1024);
+    std::vector<uint8_t> truncated = plain(64, 64);
+    truncated.resize(1024);
+    std::vector<uint8_t> far_pixels = plain(16, 16);
+    put(far_pixels, PIXEL_OFFSET_AT, 1u << 30);
+    BmpFile rle;
+    rle.bits = 8;
+    rle.width = rle.height = 4;
+    rle.compression = 1;
+    rle.palette = {{0, 0, 0}};
+    rle.index = [](int32_t, int32_t) { return 0u; };
+    BmpFile short_palette = rle;
+    short_palette.compression = BI_RGB;
+    std::vector<uint8_t> no_palette = bmp_bytes(short_palette);
+    put(no_palette, COLORS_USED_AT, 256);  // 1 KB of palette the file does not have
+    no_palette.resize(14 + 40 + 8);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        IconCheck expected;
+        const char* phrase;  // in the problem
+    };
+    const Case cases[] = {
+        {"the game's 32 x 32", plain(32, 32), IconCheck::usable, ""},
+        {"256 x 256, the largest", plain(256, 256), IconCheck::usable, ""},
+        {"top-down rows", plain(8, -8), IconCheck::usable, ""},
+        {"257 wide", plain(257, 1), IconCheck::unsuitable, "is 257x1, larger than a window icon"},
+        {"300 high, top-down", plain(2, -300), IconCheck::unsuitable, "is 2x300, larger"},
+        {"1 KB claiming 16000 x 16000", huge_claim, IconCheck::unsuitable, "is 16000x16000, larger"},
+        {"64 x 64 cut to 1 KB", truncated, IconCheck::unsuitable, "does not match the file's size (1024 bytes"},
+        {"pixels past the end", far_pixels, IconCheck::unsuitable, "does not match the file's size"},
+        {"palette past the end", no_palette, IconCheck::unsuitable, "does not match the file's size"},
+        {"run-length compressed", bmp_bytes(rle), IconCheck::unsuitable, "is compressed"},
+        {"not a BMP", {'h', 'e', 'l', 'l', 'o'}, IconCheck::unsuitable, "is not a BMP file"},
+        {"empty", {}, IconCheck::unsuitable, "is not a BMP file"},
+        {"a header cut short", {'B', 'M', 0, 0}, IconCheck::unsuitable, "header the game does not read"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/icon.bmp";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        if (!c.bytes.empty()) {
+            ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), file), c.bytes.size());
+        }
+        ASSERT_EQ(std::fclose(file), 0);
+        std::string problem;
+        EXPECT_EQ(check_window_icon(path.c_str(), problem), c.expected) << c.name << ": " << problem;
+        EXPECT_NE(problem.find(c.phrase), std::string::npos) << c.name << ": " << problem;
+        std::remove(path.c_str());
+    }
+    std::string problem;
+    EXPECT_EQ(check_window_icon((dir + "/missing.bmp").c_str(), problem), IconCheck::missing);
+    EXPECT_EQ(check_window_icon(dir.c_str(), problem), IconCheck::unsuitable) << "a directory";
+    EXPECT_NE(problem.find("cannot be read"), std::string::npos) << problem;
+    rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "../tools/artgen/sheet_table.h"
 #include "core/resources.h"
 #include "platform/images.h"
+#include "platform/text.h"
 #include "platform/media/headless.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
@@ -200,14 +201,16 @@ TEST(DataFiles, SpawnedSpritesUseTheNamedRectangles) {
     }
 }
 
-// The font cell of code c is column (c - 32) % 8, row (c - 32) / 8: what the game draws
-// must be there, and the space must stay blank.
+// The font cell of code c is column (c - 32) % 8, row (c - 32) / 8, and the characters
+// beyond ASCII follow in their own cells: what the game draws must be there, and the
+// space must stay blank.
 TEST(DataFiles, FontHasEveryCharacterTheGameDraws) {
     for (const char* path : {"data/img_font0", "data/img_font1"}) {
         ImageFile file(path);
         ASSERT_TRUE(file.ok) << path;
-        auto inked = [&](int code) {
-            const int u = (code - 32) % 8 * 16, v = (code - 32) / 8 * 24;
+        auto inked = [&](char32_t code) {
+            const int cell = font_cell(code);
+            const int u = cell % 8 * 16, v = cell / 8 * 24;
             int count = 0;
             for (int y = v; y < v + 24; ++y)
                 for (int x = u; x < u + 16; ++x) count += file.at(x, y) != file.at(0, 0);
@@ -216,6 +219,7 @@ TEST(DataFiles, FontHasEveryCharacterTheGameDraws) {
         EXPECT_EQ(inked(' '), 0) << path;
         for (int code : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
             EXPECT_GT(inked(code), 20) << path << ": '" << static_cast<char>(code) << "'";
+        for (char32_t code : EXTRA_GLYPHS) EXPECT_GT(inked(code), 20) << path << ": U+" << std::hex << static_cast<uint32_t>(code);
     }
 }
 

@@ -126,27 +126,34 @@ TEST_F(PacingTest, SteadyPlayAcrossTheClockWrapKeepsGoing) {
     EXPECT_EQ(sum, 100u) << "six frames after the wrap take two 50 ms rounds";
 }
 
-struct QuitCase {
-    const char* name;
-    std::vector<media::Event> queued;
-    int32_t expected;
-    size_t left_queued;  // events poll_quit_events must leave for later
-};
-
 TEST(PollQuitEvents, StopsAtEscapeOrCloseAndDropsOtherEvents) {
-    using media::Event;
-    const QuitCase cases[] = {
-        {"empty queue", {}, 0, 0},
-        {"other events only", {Event::other_key, Event::other, Event::other_key}, 0, 0},
-        {"escape among keys", {Event::other_key, Event::escape_key, Event::other_key, Event::other}, 1, 2},
-        {"close button", {Event::other, Event::quit}, 1, 0},
+    using media::EventKind;
+    const int other_key = 'a';
+    struct QueuedEvent {
+        EventKind kind;
+        int key;
     };
-    for (const QuitCase& c : cases) {
+    struct Case {
+        const char* name;
+        std::vector<QueuedEvent> queued;
+        int32_t expected;
+        size_t left_queued;  // events poll_quit_events must leave for later
+    };
+    const Case cases[] = {
+        {"empty queue", {}, 0, 0},
+        {"other events only", {{EventKind::key_down, other_key}, {EventKind::other, 0}, {EventKind::mouse_down, 0}}, 0, 0},
+        {"escape among keys",
+         {{EventKind::key_down, other_key}, {EventKind::key_down, KEY_ESCAPE}, {EventKind::key_down, other_key},
+          {EventKind::other, 0}},
+         1, 2},
+        {"close button", {{EventKind::other, 0}, {EventKind::quit, 0}}, 1, 0},
+    };
+    for (const Case& c : cases) {
         test::reset_game_state();
-        for (Event event : c.queued) headless::push_event(event);
+        for (const QueuedEvent& event : c.queued) headless::push_event(media::Event{event.kind, event.key});
         EXPECT_EQ(poll_quit_events(), c.expected) << c.name;
         size_t left = 0;
-        while (media::poll_event() != Event::none) ++left;
+        while (media::poll_event().kind != EventKind::none) ++left;
         EXPECT_EQ(left, c.left_queued) << c.name;
     }
 }

@@ -1,8 +1,13 @@
 // Palette images built from BMP files, for the tools that make the game's pictures.
 // Our own decoder of uncompressed BMPs: every offset and size is checked against the
 // file before it is read, and anything we do not understand is a failed load.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/images.h"
@@ -23,6 +28,8 @@ constexpr uint32_t STANDARD_GREEN_MASK = 0x0000FF00;
 constexpr uint32_t STANDARD_BLUE_MASK = 0x000000FF;
 constexpr int32_t PALETTE_COLORS = 256;
 constexpr long MAX_BMP_FILE_SIZE = 128L * 1024 * 1024;  // above any 4096x4096 32-bit file
+// The headers, any masks and the largest palette: all an icon's check reads.
+constexpr size_t ICON_HEAD_BYTES = FILE_HEADER_SIZE + 124 + PALETTE_COLORS * PALETTE_ENTRY_SIZE;
 
 uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -162,7 +169,64 @@ uint8_t palette_index(IndexedImage& image, int32_t& count, Rgb color) {
     return static_cast<uint8_t>(count++);
 }
 
+std::string describe(const char* what, int64_t number) { return std::string(what) + std::to_string(number); }
+
 }  // namespace
+
+IconCheck check_window_icon(const char* path, std::string& problem) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        if (errno == ENOENT) return IconCheck::missing;
+        problem = std::string("cannot be read: ") + std::strerror(errno);
+        return IconCheck::unsuitable;
+    }
+    struct stat info {};
+    uint8_t head[ICON_HEAD_BYTES];
+    size_t got = 0;
+    const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    if (regular) got = std::fread(head, 1, sizeof head, file);
+    const bool read_error = !regular || std::ferror(file) != 0;
+    std::fclose(file);
+    if (read_error) {
+        problem = regular ? "cannot be read" : "cannot be read: not a plain file";
+        return IconCheck::unsuitable;
+    }
+    const uint64_t file_size = static_cast<uint64_t>(info.st_size);
+    BmpHeader h{};
+    if (got < 2 || head[0] != 'B' || head[1] != 'M') {
+        problem = "is not a BMP file";
+        return IconCheck::unsuitable;
+    }
+    if (!read_header(head, got, h)) {
+        problem = "has a BMP header the game does not read";
+        return IconCheck::unsuitable;
+    }
+    // In 64 bits: the most negative height has no 32-bit counterpart.
+    const int64_t height = h.raw_height < 0 ? -static_cast<int64_t>(h.raw_height) : h.raw_height;
+    if (h.width > MAX_ICON_SIDE || height > MAX_ICON_SIDE) {
+        problem = describe("is ", h.width) + describe("x", height) + ", larger than a window icon (" +
+                  std::to_string(MAX_ICON_SIDE) + "x" + std::to_string(MAX_ICON_SIDE) + " at most)";
+        return IconCheck::unsuitable;
+    }
+    if (!supported_sizes(h)) {
+        problem = "has a BMP header the game does not read";
+        return IconCheck::unsuitable;
+    }
+    BmpLayout layout{};
+    if (h.compression != BI_RGB && h.compression != BI_BITFIELDS) {
+        problem = "is compressed, which the game does not read";
+        return IconCheck::unsuitable;
+    }
+    const uint64_t stride = (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.bits) + 31) / 32 * 4;
+    const uint64_t needed = static_cast<uint64_t>(h.pixel_offset) + stride * static_cast<uint64_t>(height);
+    if (!locate_palette(head, got, h, layout) || h.pixel_offset < FILE_HEADER_SIZE + h.header_size ||
+        needed > file_size) {
+        problem = describe("has a header that does not match the file's size (", static_cast<int64_t>(file_size)) +
+                  describe(" bytes, the header asks for ", static_cast<int64_t>(needed)) + ")";
+        return IconCheck::unsuitable;
+    }
+    return IconCheck::usable;
+}
 
 int32_t indexed_image_from_bmp_bytes(const uint8_t* bytes, size_t size, IndexedImage& image) {
     BmpLayout layout{};

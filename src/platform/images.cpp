@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/media/media.h"
@@ -12,6 +13,10 @@
 namespace vorlank {
 
 namespace {
+
+// The texels of every loaded slot, for a new GL context (a full-screen switch on a
+// driver that sets the mode anew), which has none of the old textures.
+std::unique_ptr<uint8_t[]> kept_texels[TEXTURE_SLOTS];
 
 constexpr size_t RESERVED_OFFSET = 0;
 constexpr size_t WIDTH_OFFSET = 8;
@@ -152,9 +157,20 @@ void load_texture(int32_t slot, const char* path, int32_t color_key) {
     free_indexed_image(image);
     if (converted != 0) return;
     const uint32_t gl_name = media::upload_texture(rgba, tex_width, tex_height);
-    delete[] rgba;
-    if (gl_name == 0) return;
+    if (gl_name == 0) {
+        delete[] rgba;
+        return;
+    }
+    kept_texels[slot].reset(rgba);
     textures[slot] = TextureSlot{gl_name, tex_width, tex_height, image.width, image.height};
+}
+
+void restore_textures() {
+    for (int32_t slot = 0; slot < TEXTURE_SLOTS; ++slot) {
+        TextureSlot& texture = textures[slot];
+        if (texture.gl_name == 0 || kept_texels[slot] == nullptr) continue;
+        texture.gl_name = media::upload_texture(kept_texels[slot].get(), texture.tex_width, texture.tex_height);
+    }
 }
 
 }  // namespace vorlank

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vorlank {
 
@@ -36,11 +37,20 @@ int32_t decode_indexed_image(const uint8_t* bytes, size_t size, IndexedImage& im
 int32_t write_indexed_image(const char* path, const IndexedImage& image);
 int32_t indexed_image_from_bmp(const char* path, IndexedImage& image);
 int32_t indexed_image_from_bmp_bytes(const uint8_t* bytes, size_t size, IndexedImage& image);
+// The window icon is judged from its header and the file's size before anything is
+// allocated for it: a huge icon once hung the start-up (the X server refused it) or
+// took hundreds of megabytes for a header's claim.
+constexpr int32_t MAX_ICON_SIDE = 256;
+enum class IconCheck { usable, missing, unsuitable };
+// problem receives a short phrase for unsuitable ("is 2048x2048, larger than ...").
+IconCheck check_window_icon(const char* path, std::string& problem);
 int32_t texture_side(int32_t image_side);
 // rgba receives a new[]-allocated buffer of tex_width * tex_height * 4 bytes.
 int32_t indexed_image_to_rgba(const IndexedImage& image, int32_t color_key, int32_t& tex_width,
                               int32_t& tex_height, uint8_t*& rgba);
 void free_indexed_image(IndexedImage& image);
 void load_texture(int32_t slot, const char* path, int32_t color_key);
+// Uploads every loaded slot again from its kept texels, into a new GL context.
+void restore_textures();
 
 }  // namespace vorlank

@@ -16,6 +16,11 @@ constexpr int32_t JOY_BUTTONS = 12;
 constexpr int32_t JOYSTICK_COUNT = 4;
 constexpr int32_t AXIS_THRESHOLD = 16384;
 
+// SDL 1.2 key codes of the keys the game reads from key events rather than buttons.
+constexpr int32_t KEY_TAB = 9, KEY_RETURN = 13, KEY_ESCAPE = 27, KEY_SPACE = 32;
+constexpr int32_t KEY_N = 110, KEY_Y = 121, KEY_Z = 122;
+constexpr int32_t KEY_KP_ENTER = 271, KEY_RIGHT = 275, KEY_LEFT = 276, KEY_F11 = 292;
+
 constexpr int32_t BUTTON_LEFT = 0, BUTTON_RIGHT = 1, BUTTON_UP = 2, BUTTON_DOWN = 3;
 constexpr int32_t BUTTON_JUMP = 4, BUTTON_ATTACK = 5;
 

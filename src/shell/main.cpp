@@ -4,18 +4,19 @@
 
 #include "core/resources.h"
 #include "core/scene.h"
-#include "platform/ask.h"
 #include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "shell/dispatch.h"
+#include "shell/question.h"
 
 namespace {
 
 constexpr const char* WINDOW_CAPTION = "Vorlank";
 constexpr int32_t WINDOW_WIDTH = 640;
 constexpr int32_t WINDOW_HEIGHT = 480;
+constexpr int32_t WINDOWED = 0;
 constexpr int32_t HIDE_CURSOR = 1;
 constexpr int32_t FRAMES_PER_PASS = 1;
 // The game has always ended this way, whether by Escape or the close button.
@@ -26,10 +27,12 @@ constexpr int EXIT_STATUS = 1;
 int main() {
     using namespace vorlank;
     seed_random(static_cast<uint32_t>(std::time(nullptr)));
-    const int32_t fullscreen = ask_fullscreen() ? 1 : 0;
-    init_platform(WINDOW_CAPTION, WINDOW_WIDTH, WINDOW_HEIGHT, fullscreen, HIDE_CURSOR);
+    // The question is the window's first content, drawn with the game's own font, so the
+    // window opens first and goes full screen on Yes.
+    init_platform(WINDOW_CAPTION, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOWED, HIDE_CURSOR);
     load_controls(controls_file_path());  // the player's own bindings over the defaults
     load_resources();
+    if (ask_fullscreen()) set_fullscreen(1);
     while (quit_requested != 1) {
         update_buttons();
         run_scene_frame();

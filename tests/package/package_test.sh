@@ -50,10 +50,11 @@ cmake --install "$build" --prefix "$scratch/local" >"$scratch/install.log" 2>&1 
 [ -e "$scratch/local/games" ] && fail "a private install made a games/ directory"
 grep -q '^Exec=vorlank$' "$root/usr/share/applications/vorlank.desktop" || fail "desktop entry does not start vorlank"
 
-# Run the installed launcher: no display and no terminal, so the start-up question
-# answers No; an offscreen GL context stands in for the window.
+# Run the installed launcher with an offscreen GL context for the window; nobody answers
+# the start-up question, whose wait is cut to nothing.
 run_game() {
   env -u DISPLAY HOME="$1" XDG_DATA_HOME="${2:-}" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    VORLANK_QUESTION_SECONDS=0 \
     timeout 4 "$root/usr/games/vorlank" </dev/null >"$scratch/game.log" 2>&1 || true
 }
 

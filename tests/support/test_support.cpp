@@ -35,6 +35,7 @@ void reset_game_state(unsigned seed) {
     frame_phase = 0;
     frame_due = 0;
     frame_skip = 0;
+    fullscreen_on = 0;
     for (VirtualButton& button : buttons) button = VirtualButton{-1, {-1, -1, -1, -1}};
     for (SoundSlot& slot : sound_slots) slot = SoundSlot{};
     music_stream = nullptr;

@@ -18,7 +18,10 @@ VK_IMAGE_TOOL=$image_tool
 
 BLACK="0 0 0"
 SKY="159 207 255"
-CAPTURE_SECONDS=${CAPTURE_SECONDS:-16}
+# At most: the capture stops a second after the score has changed, which a loaded
+# machine reaches later.
+CAPTURE_SECONDS=${CAPTURE_SECONDS:-60}
+AFTER_SCORE_SECONDS=1
 MIN_WALKER_PIXELS=12
 MIN_SPARK_PIXELS=3
 # The spark shares its oranges with the dust only within a wider distance; while the
@@ -66,19 +69,43 @@ vk_colours_apart "$VK_SCRATCH/not_spark.colours" "$VK_SCRATCH/spark.all" "$SPARK
 [ -s "$VK_SCRATCH/spark.colours" ] || vk_fail "the hit spark has no colour of its own"
 vk_log "own colours: walker $(wc -l <"$VK_SCRATCH/walker.colours"), spark $(wc -l <"$VK_SCRATCH/spark.colours")"
 
+# The score's glyphs are drawn in (0, 0, 191): a mask of those pixels tells the digits.
+score_mask() {
+  convert "$1" -crop 128x24+192+216 +repage -fx 'r < 0.1 && g < 0.1 && b > 0.4 ? 1 : 0' \
+    -depth 1 gray:- | md5sum | cut -d' ' -f1
+}
+
+# Blue pixels of the score's row: the HUD is drawn once there are some.
+score_ink() {
+  convert "$1" -crop 128x24+192+216 +repage -fx 'r < 0.1 && g < 0.1 && b > 0.4 ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:
+}
+live_logical() {
+  vk_window_shot "$VK_SCRATCH/live.png"
+  convert "$VK_SCRATCH/live.png" -sample 320x240! "$VK_SCRATCH/live_logical.png"
+  echo "$VK_SCRATCH/live_logical.png"
+}
+
 # Title, menu, EASY: the first stage opens behind the wipe and the player flies in.
-vk_wait_game_pixel 300 60 "$SKY" 10 || vk_fail "the title scene's sky did not appear"
+vk_wait_game_pixel 300 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the title scene's sky did not appear"
 vk_press_keys z
 sleep 0.5
 vk_press_keys z
-sleep 2.5
+end=$(vk_deadline "$VK_START_SECONDS")
+until [ "$(score_ink "$(live_logical)")" -gt 0 ]; do
+  vk_before "$end" || vk_fail "the stage's score did not appear"
+  sleep 0.1
+done
+sleep 1  # the player flies in
+start_score=$(score_mask "$(live_logical)")
+vk_log "the stage is on screen"
 
 # Screenshots in the background while the keys are played.
 mkdir -p "$VK_SCRATCH/shots"
+stop_capture="$VK_SCRATCH/stop_capture"
 (
   n=0
   end=$(vk_deadline "$CAPTURE_SECONDS")
-  while vk_before "$end"; do
+  while vk_before "$end" && [ ! -e "$stop_capture" ]; do
     xwd -root -silent >"$VK_SCRATCH/shots/$(printf %04d $n).xwd"
     n=$((n + 1))
     sleep 0.03
@@ -91,16 +118,27 @@ capture_pid=$!
 xdotool windowfocus --sync "$VK_WINDOW"
 end=$(vk_deadline $((CAPTURE_SECONDS - 1)))
 step=0
+scored=
 while vk_before "$end"; do
   if [ $step -lt 14 ]; then
     xdotool keydown Right
     sleep 0.3
     xdotool keyup Right
   fi
-  xdotool key x
-  sleep 0.25
+  # Held across a few frames: a tap between two of the game's samples is never seen.
+  xdotool keydown x
+  sleep 0.1
+  xdotool keyup x
+  sleep 0.15
   step=$((step + 1))
+  if [ -n "$scored" ]; then break; fi
+  if [ $((step % 4)) -eq 0 ] && [ "$(score_mask "$(live_logical)")" != "$start_score" ]; then
+    vk_log "the score changed after $step steps"
+    scored=1
+    sleep "$AFTER_SCORE_SECONDS"
+  fi
 done
+touch "$stop_capture"
 wait "$capture_pid"
 
 # Each shot, sampled down to the 320x240 logical pixels of the window.
@@ -116,12 +154,6 @@ count_near() {
     { for (i = 1; i <= k; i++) if (near($2, r[i]) && near($3, g[i]) && near($4, b[i])) { n += $1; break } }
     END { print n + 0 }' "$2" "$1"
 }
-# The score's glyphs are drawn in (0, 0, 191): a mask of those pixels tells the digits.
-score_mask() {
-  convert "$1" -crop 128x24+192+216 +repage -fx 'r < 0.1 && g < 0.1 && b > 0.4 ? 1 : 0' \
-    -depth 1 gray:- | md5sum | cut -d' ' -f1
-}
-
 first_walker=-1
 first_spark=-1
 first_change=-1

@@ -4,13 +4,19 @@
 #
 #   vk_setup                     scratch directory, clean-up on exit
 #   vk_start_xvfb [WxHxD]        a private X server; exports DISPLAY
+#   vk_start_wm                  openbox on it, for full screen (see the function)
 #   vk_start_game BIN [DATA]     the game in $VK_GAME_DIR (DATA linked in as data/)
-#   vk_answer_question no|yes    answers the start-up dialog
 #   vk_wait_game_window          waits for the game's window; sets VK_WINDOW
+#   vk_wait_question             waits for the start-up question in it (No highlighted)
+#   vk_answer_question no|yes [key|click|wait]   answers it (Y/N, a click on the button,
+#                                or no answer: the caller shortened VORLANK_QUESTION_SECONDS);
+#                                returns at once, so a test sees the first frames after it
+#   vk_wait_question_closed      waits until the question is gone
 #   vk_window_geometry WIN       prints "X Y WIDTH HEIGHT"
 #   vk_screenshot FILE           the whole screen as PNG
+#   vk_window_shot FILE          the game window alone as PNG (quicker)
 #   vk_pixel FILE X Y            prints "R G B" of one pixel
-#   vk_game_pixel X Y            a fresh screenshot, the pixel at window position X, Y
+#   vk_game_pixel X Y            a fresh shot of the window ($VK_SCRATCH/latest.png), its pixel X, Y
 #   vk_wait_game_pixel X Y COLOUR SECONDS   polls until that pixel has the colour
 #   vk_press_keys KEY...         focuses the game window and types the keys
 #   vk_key_down KEY... / vk_key_up KEY...   holds keys down, lets them go
@@ -25,8 +31,19 @@
 set -u
 
 VK_TOLERANCE=${VK_TOLERANCE:-8}
+# Bounded but generous waits: a loaded machine may start the game slowly.
+VK_START_SECONDS=${VK_START_SECONDS:-40}
+# The question's buttons in logical pixels (src/shell/question.h): a point of each fill,
+# clear of the labels, and the fill colours.
+VK_QUESTION_YES_POINT="68 140"
+VK_QUESTION_NO_POINT="180 140"
+VK_QUESTION_YES_CENTRE="104 152"
+VK_QUESTION_NO_CENTRE="216 152"
+VK_QUESTION_SELECTED="232 176 56"
+VK_QUESTION_OTHER="56 64 96"
 VK_SCRATCH=
 VK_XVFB_PID=
+VK_WM_PID=
 VK_GAME_PID=
 VK_GAME_DIR=
 VK_WINDOW=
@@ -49,6 +66,10 @@ vk_cleanup() {
   if [ -n "$VK_GAME_PID" ] && kill -0 "$VK_GAME_PID" 2>/dev/null; then
     kill "$VK_GAME_PID" 2>/dev/null
     wait "$VK_GAME_PID" 2>/dev/null
+  fi
+  if [ -n "$VK_WM_PID" ] && kill -0 "$VK_WM_PID" 2>/dev/null; then
+    kill "$VK_WM_PID" 2>/dev/null
+    wait "$VK_WM_PID" 2>/dev/null
   fi
   if [ -n "$VK_XVFB_PID" ] && kill -0 "$VK_XVFB_PID" 2>/dev/null; then
     kill "$VK_XVFB_PID" 2>/dev/null
@@ -88,21 +109,39 @@ vk_start_xvfb() {
   vk_log "Xvfb on $DISPLAY"
 }
 
+# Full screen asks the window manager (_NET_WM_STATE_FULLSCREEN): with none, SDL's
+# full-screen window keeps its size on a bare X server. openbox is small, starts in a
+# moment and honours it; it also closes windows the ordinary way on Alt+F4.
+vk_start_wm() {
+  local end
+  command -v openbox >/dev/null || vk_fail "openbox is not installed"
+  openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$VK_SCRATCH/wm.log" 2>&1 &
+  VK_WM_PID=$!
+  end=$(vk_deadline "$VK_START_SECONDS")
+  # It owns the screen's window-manager selection once it runs.
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    kill -0 "$VK_WM_PID" 2>/dev/null || vk_fail "openbox did not start: $(cat "$VK_SCRATCH/wm.log")"
+    vk_before "$end" || vk_fail "openbox did not take the screen"
+    sleep 0.05
+  done
+  vk_log "openbox is managing $DISPLAY"
+}
+
 vk_start_game() {
   local binary=$1 data=${2:-}
   VK_GAME_DIR="$VK_SCRATCH/game"
   mkdir -p "$VK_GAME_DIR"
   if [ -n "$data" ]; then ln -s "$data" "$VK_GAME_DIR/data"; fi
-  # stdin is not a terminal, so the game asks its question in the dialog.
   (cd "$VK_GAME_DIR" && SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$VK_SCRATCH/config" exec "$binary" </dev/null >"$VK_SCRATCH/game.log" 2>&1) &
   VK_GAME_PID=$!
   vk_log "game started as $VK_GAME_PID in $VK_GAME_DIR"
 }
 
-# Prints the first window matching the xdotool search arguments, waiting up to 15 s.
+# Prints the first window matching the xdotool search arguments, waiting up to
+# VK_START_SECONDS.
 vk_wait_window() {
   local end found
-  end=$(vk_deadline 15)
+  end=$(vk_deadline "$VK_START_SECONDS")
   while vk_before "$end"; do
     found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1)
     if [ -n "$found" ]; then
@@ -121,32 +160,71 @@ vk_window_geometry() {
   echo "$X $Y $WIDTH $HEIGHT"
 }
 
-# No: Return picks the dialog's default button. Yes: a click on the first button,
-# which the dialog lays out at its bottom left.
-vk_answer_question() {
-  local answer=$1 dialog x y width height
-  dialog=$(vk_wait_window --class Xmessage) ||
-    vk_fail "the start-up question did not appear; the game said: $(cat "$VK_SCRATCH/game.log" 2>/dev/null)"
-  vk_log "answering the question ($dialog) $answer"
-  case "$answer" in
-    no) xdotool windowfocus --sync "$dialog" key Return ;;
-    yes)
-      read -r x y width height <<<"$(vk_window_geometry "$dialog")"
-      xdotool mousemove --window "$dialog" 18 $((height - 16)) click 1
-      ;;
-    *) vk_fail "vk_answer_question: no or yes, not $answer" ;;
-  esac
-  local end
-  end=$(vk_deadline 5)
-  while xdotool search --onlyvisible --class Xmessage >/dev/null 2>&1; do
-    vk_before "$end" || vk_fail "the start-up question did not close"
-    sleep 0.05
-  done
-}
-
 vk_wait_game_window() {
   VK_WINDOW=$(vk_wait_window --name '^Vorlank$') || vk_fail "the game window did not appear"
   vk_log "game window $VK_WINDOW at $(vk_window_geometry "$VK_WINDOW")"
+}
+
+# Window pixels of a logical point while the window shows the 320 x 240 space doubled.
+vk_doubled() { echo $((2 * $1)) $((2 * $2)); }
+
+# True while the question is on screen: both buttons in their fill colours.
+vk_question_shown() {
+  local shot="$VK_SCRATCH/latest.png" px py seen_yes seen_no
+  vk_window_shot "$shot" 2>/dev/null || return 1
+  read -r px py <<<"$(vk_doubled $VK_QUESTION_YES_POINT)"
+  seen_yes=$(vk_pixel "$shot" "$px" "$py")
+  read -r px py <<<"$(vk_doubled $VK_QUESTION_NO_POINT)"
+  seen_no=$(vk_pixel "$shot" "$px" "$py")
+  if [ "${1:-}" = selected-yes ]; then
+    vk_colour_near "$seen_yes" "$VK_QUESTION_SELECTED" && vk_colour_near "$seen_no" "$VK_QUESTION_OTHER"
+  else
+    vk_colour_near "$seen_yes" "$VK_QUESTION_OTHER" && vk_colour_near "$seen_no" "$VK_QUESTION_SELECTED"
+  fi
+}
+
+vk_wait_question() {
+  local end
+  [ -n "$VK_WINDOW" ] || vk_wait_game_window
+  end=$(vk_deadline "$VK_START_SECONDS")
+  until vk_question_shown "$@"; do
+    kill -0 "$VK_GAME_PID" 2>/dev/null || vk_fail "the game ended before the question appeared"
+    vk_before "$end" || vk_fail "the start-up question did not appear (No highlighted)"
+    sleep 0.05
+  done
+  vk_log "the question is shown${1:+ ($1)}"
+}
+
+vk_answer_question() {
+  local answer=$1 how=${2:-key} px py end
+  vk_wait_question
+  vk_log "answering the question $answer by $how"
+  case "$answer:$how" in
+    no:key | yes:key)
+      # The question reads Y and N from their key events: a press and release in one
+      # frame still counts.
+      xdotool windowfocus --sync "$VK_WINDOW" key "${answer:0:1}"
+      ;;
+    no:click | yes:click)
+      if [ "$answer" = yes ]; then read -r px py <<<"$(vk_doubled $VK_QUESTION_YES_CENTRE)"; else
+        read -r px py <<<"$(vk_doubled $VK_QUESTION_NO_CENTRE)"; fi
+      xdotool mousemove --window "$VK_WINDOW" "$px" "$py" mousedown 1
+      sleep 0.1
+      xdotool mouseup 1
+      ;;
+    no:wait) ;;
+    *) vk_fail "vk_answer_question: no|yes and key|click, or no wait; not $answer $how" ;;
+  esac
+}
+
+vk_wait_question_closed() {
+  local end
+  end=$(vk_deadline "$VK_START_SECONDS")
+  while kill -0 "$VK_GAME_PID" 2>/dev/null && vk_question_shown; do
+    vk_before "$end" || vk_fail "the start-up question did not close"
+    sleep 0.05
+  done
+  vk_log "the question has closed"
 }
 
 vk_screenshot() {
@@ -162,12 +240,16 @@ vk_pixel() {
   convert "$1" -format "%[fx:int(255*$p.r+0.5)] %[fx:int(255*$p.g+0.5)] %[fx:int(255*$p.b+0.5)]" info:
 }
 
+# One window pixel is what most polls need: the window alone is a fraction of the
+# screen to read back, so a loaded machine still samples short phases.
+vk_window_shot() {
+  xwd -id "$VK_WINDOW" -silent | convert xwd:- "png:$1"
+}
+
 vk_game_pixel() {
-  local x y width height shot
-  read -r x y width height <<<"$(vk_window_geometry "$VK_WINDOW")"
-  shot="$VK_SCRATCH/latest.png"  # kept for a look after a failure (VK_KEEP_SCRATCH=1)
-  vk_screenshot "$shot"
-  vk_pixel "$shot" $((x + $1)) $((y + $2))
+  local shot="$VK_SCRATCH/latest.png"  # kept for a look after a failure (VK_KEEP_SCRATCH=1)
+  vk_window_shot "$shot"
+  vk_pixel "$shot" "$1" "$2"
 }
 
 vk_colour_near() {

@@ -18,9 +18,13 @@ VK_IMAGE_TOOL=$image_tool
 
 BLACK="0 0 0"
 SKY="159 207 255"
-CAPTURE_SECONDS=${CAPTURE_SECONDS:-8}
+CAPTURE_SECONDS=${CAPTURE_SECONDS:-30}  # at most: the capture stops a moment after the last slash
 FIRST_SLASH_SECONDS=4.5  # after the run is confirmed: flown in and landed by then, with margin for a loaded machine
 SLASH_GAP_SECONDS=0.8
+# The game samples the keyboard once a frame: a key tapped and let go between two samples
+# is never seen, which a loaded machine makes likely. Each slash holds X this long.
+SLASH_HOLD_SECONDS=0.15
+AFTER_LAST_SLASH_SECONDS=1.5
 SLASHES=3
 # Logical pixels of the player's own colours in a shot that shows the player: a pose has
 # about 150; far more means a darkened scene (the wipe's bands) that happens to match.
@@ -84,9 +88,10 @@ vk_press_keys z
 # Screenshots from the confirmation on, each named by its time in milliseconds.
 mkdir -p "$VK_SCRATCH/shots"
 start_ms=$(date +%s%3N)
+stop_capture="$VK_SCRATCH/stop_capture"
 (
   end=$(vk_deadline "$CAPTURE_SECONDS")
-  while vk_before "$end"; do
+  while vk_before "$end" && [ ! -e "$stop_capture" ]; do
     xwd -root -silent >"$VK_SCRATCH/shots/$(($(date +%s%3N) - start_ms)).xwd"
     sleep 0.02
   done
@@ -97,9 +102,13 @@ sleep "$FIRST_SLASH_SECONDS"
 xdotool windowfocus --sync "$VK_WINDOW"
 first_press_ms=$(($(date +%s%3N) - start_ms))
 for ((i = 0; i < SLASHES; i++)); do
-  xdotool key x
+  xdotool keydown x
+  sleep "$SLASH_HOLD_SECONDS"
+  xdotool keyup x
   sleep "$SLASH_GAP_SECONDS"
 done
+sleep "$AFTER_LAST_SLASH_SECONDS"
+touch "$stop_capture"
 wait "$capture_pid"
 vk_log "first slash pressed ${first_press_ms} ms after the run was confirmed"
 

@@ -29,14 +29,13 @@ esac
 vk_setup
 vk_start_xvfb
 vk_start_game "$binary" "$data"
-vk_answer_question no
 vk_wait_game_window
-
 read -r x y width height <<<"$(vk_window_geometry "$VK_WINDOW")"
 [ "$width" -eq 640 ] && [ "$height" -eq 480 ] || vk_fail "window is ${width}x$height, not 640x480"
+vk_answer_question no
 
-# The logo scene starts black and fades to a white screen; the white fill covers the
-# whole window, so its quad was drawn in the winding the culling keeps.
+# After the question the logo scene starts black and fades to a white screen; the white
+# fill covers the whole window, so its quad was drawn in the winding the culling keeps.
 vk_wait_game_pixel 40 40 "$BLACK" 5 || vk_fail "the logo scene did not start black"
 vk_wait_game_pixel 40 40 "$WHITE" 5 || vk_fail "the logo scene did not fade to white"
 # Judge the other points on the very screenshot that showed white: on a loaded machine a
@@ -45,7 +44,7 @@ white_shot="$VK_SCRATCH/white.png"
 cp "$VK_SCRATCH/latest.png" "$white_shot"
 for point in "${SAMPLES[@]}"; do
   read -r px py <<<"$point"
-  seen=$(vk_pixel "$white_shot" $((x + px)) $((y + py)))
+  seen=$(vk_pixel "$white_shot" "$px" "$py")
   vk_colour_near "$seen" "$WHITE" || vk_fail "pixel ($point) is ($seen) on the white logo screen"
 done
 vk_log "logo screen went from black to white"

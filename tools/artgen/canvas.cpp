@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text.h"
+
 namespace vorlank::art {
 
 namespace {
@@ -230,43 +232,79 @@ void paint_by(Canvas& canvas, const Mask& mask, const std::function<uint8_t(int,
         }
 }
 
+namespace {
+
+constexpr int FONT_ROWS = 7;
+constexpr int NARROW_COLUMNS = 5;
+constexpr int WIDE_COLUMNS = 7;
+
+bool glyph_row(const std::string& line, size_t columns) {
+    return line.size() == columns && line.find_first_not_of(".#") == std::string::npos;
+}
+
+}  // namespace
+
 bool read_font(const std::string& path, Font& result, std::string& error) {
     std::ifstream in(path);
     if (!in) {
         error = path + ": cannot open";
         return false;
     }
-    // A glyph is a line "char X" (or "code N") followed by 7 rows of 5 characters.
+    // A glyph is a line "char X" (X in UTF-8) or "code N", then 7 rows: 5 characters
+    // for ASCII, 7 for the full-width characters beyond it.
     std::string line;
     int line_number = 0;
-    int code = -1;
+    std::vector<std::string>* rows = nullptr;
+    size_t columns = 0;
+    std::string name;
+    auto fail = [&](const std::string& problem) {
+        error = path + ":" + std::to_string(line_number) + ": " + problem;
+        return false;
+    };
+    auto start_glyph = [&](char32_t code) {
+        name = "glyph " + std::to_string(static_cast<uint32_t>(code));
+        if (code >= 32 && code < 128) {
+            rows = &result.rows[code - 32];
+            columns = NARROW_COLUMNS;
+        } else {
+            rows = &result.wide[code];
+            columns = WIDE_COLUMNS;
+        }
+        if (!rows->empty()) return fail(name + " is given twice");
+        return true;
+    };
     while (std::getline(in, line)) {
         ++line_number;
         if (line.empty() || line[0] == ';') continue;
         if (line.rfind("char ", 0) == 0 && line.size() >= 6) {
-            code = static_cast<unsigned char>(line[5]);
+            size_t at = 5;
+            const char32_t code = next_code_point(line, at);
+            if (code < 32 || code == 0xFFFD || at != line.size()) return fail("'char' takes one character in UTF-8");
+            if (!start_glyph(code)) return false;
         } else if (line.rfind("code ", 0) == 0) {
-            code = std::atoi(line.c_str() + 5);
-        } else if (code >= 32 && code < 128) {
-            if (line.size() != 5 || line.find_first_not_of(".#") != std::string::npos) {
-                error = path + ":" + std::to_string(line_number) + ": glyph rows are 5 of '.' or '#'";
-                return false;
-            }
-            auto& rows = result.rows[code - 32];
-            if (rows.size() >= 7) {
-                error = path + ":" + std::to_string(line_number) + ": glyph has more than 7 rows";
-                return false;
-            }
-            rows.push_back(line);
+            const int code = std::atoi(line.c_str() + 5);
+            if (code < 32 || code >= 128) return fail("'code' takes 32..127");
+            if (!start_glyph(static_cast<char32_t>(code))) return false;
+        } else if (rows != nullptr) {
+            if (!glyph_row(line, columns))
+                return fail("rows of " + name + " are " + std::to_string(columns) + " of '.' or '#'");
+            if (rows->size() >= FONT_ROWS) return fail(name + " has more than 7 rows");
+            rows->push_back(line);
         } else {
-            error = path + ":" + std::to_string(line_number) + ": row outside a glyph";
-            return false;
+            return fail("row outside a glyph");
         }
     }
     for (int c = 0; c < 96; ++c) {
-        if (!result.rows[c].empty() && result.rows[c].size() != 7) {
+        if (!result.rows[c].empty() && result.rows[c].size() != FONT_ROWS) {
             error = path + ": glyph " + std::to_string(c + 32) + " has " +
                     std::to_string(result.rows[c].size()) + " rows, not 7";
+            return false;
+        }
+    }
+    for (const auto& [code, glyph] : result.wide) {
+        if (glyph.size() != FONT_ROWS) {
+            error = path + ": glyph " + std::to_string(static_cast<uint32_t>(code)) + " has " +
+                    std::to_string(glyph.size()) + " rows, not 7";
             return false;
         }
     }
@@ -276,18 +314,23 @@ bool read_font(const std::string& path, Font& result, std::string& error) {
 void set_font(const Font& f) { current_font = f; }
 const Font& font() { return current_font; }
 
+Mask glyph_mask(int w, int h, const std::vector<std::string>& rows, int x, int y, int sx, int sy) {
+    Mask m(w, h);
+    for (size_t gy = 0; gy < rows.size(); ++gy)
+        for (size_t gx = 0; gx < rows[gy].size(); ++gx)
+            if (rows[gy][gx] == '#')
+                for (int yy = 0; yy < sy; ++yy)
+                    for (int xx = 0; xx < sx; ++xx)
+                        m.set(x + static_cast<int>(gx) * sx + xx, y + static_cast<int>(gy) * sy + yy);
+    return m;
+}
+
 Mask text_mask(int w, int h, const std::string& text, int x, int y, int sx, int sy, int advance) {
     Mask m(w, h);
     for (size_t i = 0; i < text.size(); ++i) {
         int code = static_cast<unsigned char>(text[i]);
         if (!current_font.has(code)) continue;
-        const auto& rows = current_font.rows[code - 32];
-        for (int gy = 0; gy < 7; ++gy)
-            for (int gx = 0; gx < 5; ++gx)
-                if (rows[gy][gx] == '#')
-                    for (int yy = 0; yy < sy; ++yy)
-                        for (int xx = 0; xx < sx; ++xx)
-                            m.set(x + static_cast<int>(i) * advance + gx * sx + xx, y + gy * sy + yy);
+        m = mask_union(m, glyph_mask(w, h, current_font.rows[code - 32], x + static_cast<int>(i) * advance, y, sx, sy));
     }
     return m;
 }

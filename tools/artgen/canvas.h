@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,9 +86,11 @@ void paint_round(Canvas& canvas, const Mask& mask, const Ramp& ramp, double cx, 
 // (CLEAR leaves the pixel untouched).
 void paint_by(Canvas& canvas, const Mask& mask, const std::function<uint8_t(int, int)>& colour);
 
-// The 1-bit pixel font of assets/art/font.txt: 5 x 7 cells for codes 32..127.
+// The 1-bit pixel font of assets/art/font.txt: 5 x 7 cells for codes 32..127, and
+// full-width 7 x 7 cells for the few characters beyond ASCII that the game shows.
 struct Font {
     std::vector<std::string> rows[96];  // 7 strings of 5 characters, '#' set
+    std::map<char32_t, std::vector<std::string>> wide;  // 7 strings of 7 characters
     bool has(int code) const { return code >= 32 && code < 128 && !rows[code - 32].empty(); }
 };
 bool read_font(const std::string& path, Font& font, std::string& error);
@@ -96,6 +99,8 @@ void set_font(const Font& font);
 // Mask of text drawn with the font, each font pixel sx x sy canvas pixels, letters
 // advance pixels apart, from (x, y).
 Mask text_mask(int w, int h, const std::string& text, int x, int y, int sx, int sy, int advance);
+// Mask of one glyph's rows, each font pixel sx x sy canvas pixels, from (x, y).
+Mask glyph_mask(int w, int h, const std::vector<std::string>& rows, int x, int y, int sx, int sy);
 int text_width(const std::string& text, int sx, int advance);
 
 }  // namespace vorlank::art

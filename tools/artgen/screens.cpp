@@ -1,8 +1,11 @@
 // The pictures of the screens: fonts, the menu sheet, the studio logo, the title
 // lettering, the head-up display's hearts and gauge, and the window icon.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "painters.h"
+#include "platform/text.h"
 
 namespace vorlank::art {
 
@@ -11,15 +14,17 @@ namespace {
 uint8_t ink() { return ramp("ink").first; }
 
 // Font glyphs are white so the game's current colour tints them; the outline keeps
-// them readable on the light sky and on the dark panels alike.
-Canvas glyph(int code, int style) {
+// them readable on the light sky and on the dark panels alike. Font pixels are 2 x 2
+// from row 5 of the 16 x 24 cell; a full-width glyph spans the cell, outline included.
+Canvas glyph(const std::vector<std::string>& rows, int style) {
     Canvas c(16, 24);
-    if (!font().has(code) || code == ' ') return c;
-    std::string text(1, static_cast<char>(code));
-    Mask m = text_mask(16, 24, text, 3, 5, 2, 2, 12);
-    if (style == 0) {
+    if (rows.empty()) return c;
+    const int columns = static_cast<int>(rows[0].size());
+    Mask m = glyph_mask(16, 24, rows, (16 - 2 * columns) / 2, 5, 2, 2);
+    if (style == 0 && columns < 7) {
         // Strokes three texels wide: the score is tinted dark blue and must stay legible
-        // over the darker stage sheets, where two-texel strokes thin out.
+        // over the darker stage sheets, where two-texel strokes thin out. A full-width
+        // glyph has no column to spare for it, and is only drawn white on a dark panel.
         Mask bold = m;
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 16; ++x)
@@ -195,7 +200,23 @@ Mask heart_mask(int w, int h, double x, double y, double s) {
 }  // namespace
 
 void paint_font(SheetCanvas& s, int style) {
-    for (int n = 1; n < 64; ++n) s.place("glyph" + std::to_string(n), glyph(32 + n, style));
+    for (int n = 1; n < 64; ++n) s.place("glyph" + std::to_string(n), glyph(font().rows[n], style));
+    // The characters beyond ASCII go to the cells the game looks them up in.
+    for (char32_t code : EXTRA_GLYPHS) {
+        const auto found = font().wide.find(code);
+        if (found == font().wide.end()) {
+            std::fprintf(stderr, "artgen: font.txt has no glyph for U+%04X, which the game draws\n",
+                         static_cast<unsigned>(code));
+            std::exit(1);
+        }
+        s.place("glyph" + std::to_string(font_cell(code)), glyph(found->second, style));
+    }
+    for (const auto& [code, rows] : font().wide) {
+        if (font_cell(code) != NO_GLYPH) continue;
+        std::fprintf(stderr, "artgen: font.txt: U+%04X has no cell in the font sheet (platform/text.h)\n",
+                     static_cast<unsigned>(code));
+        std::exit(1);
+    }
 }
 
 void paint_select(SheetCanvas& s) {

@@ -73,6 +73,8 @@ struct State {
     bool video_set = false;
     int video_width = 0, video_height = 0;
     bool video_fullscreen = false;
+    bool mode_change_loses_context = false;
+    bool no_display = false;
     bool cursor_shown = true;
     std::string caption;
 
@@ -152,9 +154,11 @@ Joystick* joystick_record(void* joystick) {
 
 // ---- lifecycle and window ----
 int init() {
+    if (state().no_display) return INIT_NO_DISPLAY;
     state().initialised = true;
     return 0;
 }
+const char* error_text() { return "headless"; }
 void shutdown() { state().initialised = false; }
 void set_caption(const char* caption, const char*) { state().caption = caption ? caption : ""; }
 bool set_icon_from_bmp(const char* path) { return file_has_bytes(path); }
@@ -164,6 +168,20 @@ bool set_video_mode(int width, int height, bool fullscreen) {
     s.video_width = width;
     s.video_height = height;
     s.video_fullscreen = fullscreen;
+    return true;
+}
+bool set_fullscreen(int, int, bool fullscreen, bool& new_context) {
+    State& s = state();
+    new_context = false;
+    if (!s.video_set) return false;
+    if (s.video_fullscreen == fullscreen) return true;
+    s.video_fullscreen = fullscreen;
+    if (s.mode_change_loses_context) {
+        // As a real new context: names start again, nothing is bound or enabled.
+        new_context = true;
+        s.texturing = false;
+        s.bound_texture = 0;
+    }
     return true;
 }
 void show_cursor(bool show) { state().cursor_shown = show; }
@@ -309,7 +327,7 @@ void delay(uint32_t ms) {
 }
 Event poll_event() {
     auto& events = state().events;
-    if (events.empty()) return Event::none;
+    if (events.empty()) return Event{};
     const Event event = events.front();
     events.pop_front();
     return event;
@@ -357,6 +375,8 @@ int video_height() { return state().video_height; }
 bool video_fullscreen() { return state().video_fullscreen; }
 std::string caption() { return state().caption; }
 bool cursor_shown() { return state().cursor_shown; }
+void set_mode_change_loses_context(bool loses) { state().mode_change_loses_context = loses; }
+void set_no_display(bool none) { state().no_display = none; }
 
 void set_key(int key_code, bool down) {
     if (key_code < 0 || key_code >= KEY_CODES) return;
@@ -378,6 +398,9 @@ void set_joystick_button(int index, int button, bool down) {
     state().joysticks[index].buttons[button] = down ? 1 : 0;
 }
 void push_event(Event event) { state().events.push_back(event); }
+void push_event(EventKind kind) { push_event(Event{kind}); }
+void push_key(int key_code, bool alt) { push_event(Event{EventKind::key_down, key_code, alt}); }
+void push_mouse(EventKind kind, int x, int y, int button) { push_event(Event{kind, 0, false, x, y, button}); }
 
 void set_ticks(uint32_t now) { state().now = now; }
 void advance_ticks(uint32_t ms) { state().now += ms; }

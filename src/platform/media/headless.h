@@ -66,6 +66,10 @@ int video_height();
 bool video_fullscreen();
 std::string caption();
 bool cursor_shown();
+// set_fullscreen then behaves as a driver that sets the mode anew and loses the context.
+void set_mode_change_loses_context(bool loses);
+// init then fails as it does where no video driver can show a window.
+void set_no_display(bool none);
 
 // Input scripting.
 void set_key(int key_code, bool down);
@@ -75,6 +79,10 @@ void set_joystick_axis(int index, int axis, int16_t value);
 void set_joystick_button(int index, int button, bool down);
 // Queues an event for poll_event.
 void push_event(Event event);
+void push_event(EventKind kind);
+void push_key(int key_code, bool alt = false);
+// Mouse position in pixels of the video mode.
+void push_mouse(EventKind kind, int x, int y, int button = 1);
 
 // Fake clock: ticks() returns it, delay(ms) advances it by ms.
 void set_ticks(uint32_t now);

@@ -7,8 +7,14 @@
 namespace vorlank::media {
 
 // ---- lifecycle and window ----
-// Initialise the audio, video and joystick subsystems. Returns a negative value on failure.
+// Initialise the audio, video and joystick subsystems. Returns a negative value on
+// failure, INIT_NO_DISPLAY when no video driver can show a window: none is named
+// (DISPLAY, WAYLAND_DISPLAY) or the one found draws off screen. A driver the caller
+// chose with SDL_VIDEODRIVER is always taken.
+constexpr int INIT_NO_DISPLAY = -2;
 int init();
+// The media layer's description of its last failure.
+const char* error_text();
 // Registered with atexit by init_platform.
 void shutdown();
 void set_caption(const char* caption, const char* icon_caption);
@@ -17,6 +23,11 @@ bool set_icon_from_bmp(const char* path);
 // Asks for a 5/5/5 double-buffered GL context and opens a width x height, 32 bpp
 // window (full screen when fullscreen). False on failure.
 bool set_video_mode(int width, int height, bool fullscreen);
+// Switches the open window between full screen and a window of the same video mode.
+// False when it stays as it was. A driver that cannot switch in place sets the mode
+// again, which may give a new GL context: new_context then tells that every texture and
+// every GL setting is gone.
+bool set_fullscreen(int width, int height, bool fullscreen, bool& new_context);
 void show_cursor(bool show);
 
 // ---- GL state ----
@@ -73,8 +84,15 @@ uint8_t joystick_button(void* joystick, int button);
 // ---- time and events ----
 uint32_t ticks();
 void delay(uint32_t ms);
-enum class Event { none, escape_key, other_key, quit, other };
-// Takes one event from the queue; Event::none when it is empty.
+enum class EventKind { none, key_down, mouse_down, mouse_up, quit, other };
+struct Event {
+    EventKind kind = EventKind::none;
+    int key = 0;       // key_down: the SDL 1.2 key code
+    bool alt = false;  // key_down: an Alt key was held
+    int x = 0, y = 0;  // mouse events: position in pixels of the video mode, even when scaled
+    int button = 0;    // mouse events: 1 left, 2 middle, 3 right
+};
+// Takes one event from the queue; kind none when it is empty.
 Event poll_event();
 
 }  // namespace vorlank::media

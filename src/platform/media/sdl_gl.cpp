@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/media/media.h"
@@ -36,6 +37,7 @@ struct GlShadow {
 };
 
 GlShadow gl;
+GLuint last_uploaded = 0;  // a texture name of this context, to tell whether it survived
 
 // A new video mode is a new context, with GL's defaults.
 void forget_gl_state() { gl = GlShadow{}; }
@@ -70,7 +72,42 @@ void bind_now(GLuint name) {
 }  // namespace
 
 // ---- lifecycle and window ----
-int init() { return SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK); }
+namespace {
+
+// Drivers that draw where nobody sees: SDL falls back on them when no display answers.
+constexpr const char* UNSEEN_DRIVERS[] = {"offscreen", "dummy"};
+
+bool variable_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// The name of the video driver in use ("x11", "wayland", "offscreen", ...).
+const char* video_driver_name() {
+    static char name[64];
+    if (SDL_VideoDriverName(name, sizeof name) == nullptr) name[0] = '\0';
+    return name;
+}
+
+bool unseen_driver(const char* name) {
+    for (const char* unseen : UNSEEN_DRIVERS) {
+        if (std::strcmp(name, unseen) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int init() {
+    const bool chosen = variable_set("SDL_VIDEODRIVER");
+    if (!chosen && !variable_set("DISPLAY") && !variable_set("WAYLAND_DISPLAY")) return INIT_NO_DISPLAY;
+    const int started = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    if (started < 0 || chosen || !unseen_driver(video_driver_name())) return started;
+    SDL_Quit();
+    return INIT_NO_DISPLAY;
+}
+
+const char* error_text() { return SDL_GetError(); }
 
 void shutdown() { SDL_Quit(); }
 
@@ -86,17 +123,46 @@ bool set_icon_from_bmp(const char* path) {
     return true;
 }
 
-bool set_video_mode(int width, int height, bool fullscreen) {
+namespace {
+
+bool open_video_mode(int width, int height, bool fullscreen) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, GL_COLOR_BITS);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, GL_COLOR_BITS);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, GL_COLOR_BITS);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_OPENGL | SDL_ANYFORMAT;
     if (fullscreen) flags |= SDL_FULLSCREEN;
-    const bool opened = SDL_SetVideoMode(width, height, VIDEO_BPP, flags) != nullptr;
+    return SDL_SetVideoMode(width, height, VIDEO_BPP, flags) != nullptr;
+}
+
+}  // namespace
+
+bool set_video_mode(int width, int height, bool fullscreen) {
+    const bool opened = open_video_mode(width, height, fullscreen);
     forget_gl_state();
+    last_uploaded = 0;
     return opened;
 }
+
+// SDL_WM_ToggleFullScreen keeps the context (sdl12-compat scales the 640x480 picture to
+// the desktop with its aspect kept). Setting the mode again is the fallback; whether the
+// context survived that is told by a texture name it had.
+bool set_fullscreen(int width, int height, bool fullscreen, bool& new_context) {
+    new_context = false;
+    auto is_fullscreen = [] { return (SDL_GetVideoSurface()->flags & SDL_FULLSCREEN) != 0; };
+    if (SDL_GetVideoSurface() == nullptr) return false;
+    if (is_fullscreen() == fullscreen) return true;
+    end_quads();
+    if (SDL_WM_ToggleFullScreen(SDL_GetVideoSurface()) != 0) return true;
+    if (!open_video_mode(width, height, fullscreen) && !open_video_mode(width, height, !fullscreen)) return false;
+    if (last_uploaded == 0 || glIsTexture(last_uploaded) != GL_TRUE) {
+        new_context = true;
+        forget_gl_state();
+        last_uploaded = 0;
+    }
+    return is_fullscreen() == fullscreen;
+}
+
 
 void show_cursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
@@ -162,6 +228,7 @@ uint32_t upload_texture(const uint8_t* rgba, int width, int height) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    last_uploaded = name;
     return name;
 }
 
@@ -246,12 +313,25 @@ void delay(uint32_t ms) { SDL_Delay(ms); }
 
 Event poll_event() {
     SDL_Event event;
-    if (SDL_PollEvent(&event) == 0) return Event::none;
+    Event taken;
+    if (SDL_PollEvent(&event) == 0) return taken;
     switch (event.type) {
-        case SDL_KEYDOWN: return event.key.keysym.sym == SDLK_ESCAPE ? Event::escape_key : Event::other_key;
-        case SDL_QUIT: return Event::quit;
-        default: return Event::other;
+        case SDL_KEYDOWN:
+            taken.kind = EventKind::key_down;
+            taken.key = event.key.keysym.sym;
+            taken.alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            taken.kind = event.type == SDL_MOUSEBUTTONDOWN ? EventKind::mouse_down : EventKind::mouse_up;
+            taken.x = event.button.x;
+            taken.y = event.button.y;
+            taken.button = event.button.button;
+            break;
+        case SDL_QUIT: taken.kind = EventKind::quit; break;
+        default: taken.kind = EventKind::other; break;
     }
+    return taken;
 }
 
 }  // namespace vorlank::media
