@@ -37,8 +37,6 @@ const char* const DEFAULT_CONTROLS_TEXT =
 
 namespace {
 
-constexpr int32_t KEY_ESCAPE = 27;
-
 struct Named {
     const char* name;
     int32_t code;

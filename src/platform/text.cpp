@@ -2,7 +2,7 @@
 #include "platform/text.h"
 
 #include "platform/draw.h"
-#include "core/resources.h"
+#include "platform/texture_slots.h"
 
 namespace vorlank {
 

@@ -294,11 +294,19 @@ vk_wait_game_pixel() {
   return 1
 }
 
-# The game samples the keyboard once a frame, so each key stays down for 50 ms: a press
-# and release inside one frame would not be seen.
+# The game samples the keyboard once a frame: a press and release between two samples
+# is never seen. Each key stays down for VK_KEY_HOLD_SECONDS, several frames even on a
+# loaded machine (holding is harmless: the game acts on the press).
+VK_KEY_HOLD_SECONDS=${VK_KEY_HOLD_SECONDS:-0.15}
 vk_press_keys() {
+  local key
   xdotool windowfocus --sync "$VK_WINDOW"
-  xdotool key --delay 100 "$@"
+  for key in "$@"; do
+    xdotool keydown "$key"
+    sleep "$VK_KEY_HOLD_SECONDS"
+    xdotool keyup "$key"
+    sleep 0.05
+  done
 }
 
 vk_key_down() {

@@ -25,6 +25,7 @@ SLASH_GAP_SECONDS=0.8
 # is never seen, which a loaded machine makes likely. Each slash holds X this long.
 SLASH_HOLD_SECONDS=0.15
 AFTER_LAST_SLASH_SECONDS=1.5
+MIN_SHOTS=30
 SLASHES=3
 # Logical pixels of the player's own colours in a shot that shows the player: a pose has
 # about 150; far more means a darkened scene (the wipe's bands) that happens to match.
@@ -108,6 +109,11 @@ for ((i = 0; i < SLASHES; i++)); do
   sleep "$SLASH_GAP_SECONDS"
 done
 sleep "$AFTER_LAST_SLASH_SECONDS"
+# A loaded machine takes fewer shots a second: go on until there are enough to judge.
+end=$(vk_deadline "$CAPTURE_SECONDS")
+while kill -0 "$capture_pid" 2>/dev/null && [ "$(ls "$VK_SCRATCH/shots" | wc -l)" -lt "$MIN_SHOTS" ] && vk_before "$end"; do
+  sleep 0.2
+done
 touch "$stop_capture"
 wait "$capture_pid"
 vk_log "first slash pressed ${first_press_ms} ms after the run was confirmed"
@@ -149,7 +155,7 @@ for shot in $(ls "$VK_SCRATCH/shots" | sort -n); do
   echo "$ms $count $cx $cy $(pose_digest "$logical" "$VK_SCRATCH/player.colours")" >>"$table"
 done
 shots=$(wc -l <"$table")
-[ "$shots" -ge 30 ] || vk_fail "only $shots screenshots were taken"
+[ "$shots" -ge "$MIN_SHOTS" ] || vk_fail "only $shots screenshots were taken"
 
 # Flying in: the first shot that shows the player, and how far it travels from there.
 read -r fly_ms fly_count fly_x _ < <(awk -v min="$MIN_PLAYER_PIXELS" -v max="$MAX_PLAYER_PIXELS" '$2 >= min && $2 <= max' "$table" | head -n 1)

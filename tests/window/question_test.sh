@@ -6,7 +6,7 @@
 #                                         full screen and the window with its text intact,
 #                                         then a click on Yes: a full-screen game whose
 #                                         picture fills the screen with its aspect kept
-#   question_test.sh GAME DATA timeout    no answer (the wait shortened to 5 s): a window
+#   question_test.sh GAME DATA timeout    no answer (the wait shortened to 15 s): a window
 #   question_test.sh GAME DATA close      the window closed on the question: status 1
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -30,7 +30,8 @@ LEFT_BAR=160
 # through below it. A lost font texture would draw the whole cell.
 GLYPH_INK="60 89"
 GLYPH_GAP="60 92"
-QUESTION_WAIT_SECONDS=5
+# Long enough that a loaded machine still sees the question before it gives up.
+QUESTION_WAIT_SECONDS=15
 
 [ -d "$data" ] || vk_fail "no data directory at '$data'"
 
