@@ -417,7 +417,7 @@ uint8_t plank_pixel(int id, int x, int y, int h) {
     uint8_t c = wood.at(level);
     if (y == 0) c = wood.at(3);
     if (y >= h - 2) c = wood.at(0);
-    if (id == ICE_CAVE && (y < 3 || noise(x, y, 93) > 0.85)) c = ramp("frost").at(y == 0 ? 2 : 1);
+    if (id == ICE_CAVE && (y < 2 || (board > 1 && noise(x / 2, y, 93) > 0.93))) c = ramp("frost").at(y == 0 ? 2 : 1);
     if (id == NIGHT_CASTLE && (y == 3 || y == 4)) c = ramp("metal").at(y == 3 ? 2 : 0);  // iron band
     if ((id == FOREST || id == CANYON) && y == 1) c = ramp("leather").at(board < 4 ? 3 : 2);  // rope
     if (y == 2 && board == 4 && id != FOREST && id != CANYON) c = ramp("steel").at(2);     // nails
@@ -503,7 +503,8 @@ void paint_truss(Canvas& c, int id) {
                    : id == NIGHT_CASTLE ? ramp("metal")
                    : id == RUINS ? ramp("ashlar")
                                  : ramp("wood");
-    const int lift = id == NIGHT_CASTLE ? -1 : 0;  // the castle's iron is darker
+    // The castle's iron is darker; so is the ice, which would vanish against the sky.
+    const int lift = (id == NIGHT_CASTLE || id == ICE_CAVE) ? -1 : 0;
     const uint8_t hole = keyed(id) ? CLEAR : (id == CANYON ? ramp("dusk").at(0) : r.at(0));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
