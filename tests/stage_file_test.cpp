@@ -107,13 +107,15 @@ TEST(StageFileTest, DecodeIsTheInverseOfEncodeByteForByte) {
     EXPECT_EQ(encoded(decoded), original);
 }
 
-// Files that would let a reader index outside the image are rejected.
+// Files that would let a reader index outside the image are rejected, with one line on
+// stderr that names the file and the reason.
 struct Rejection {
     const char* name;
     int32_t stage;  // the scratch file
     size_t size;
     size_t field;  // offset patched with value; SIZE_MAX for none
     int32_t value;
+    const char* reason;
 };
 
 class StageLoadRejection : public ::testing::TestWithParam<Rejection> {};
@@ -131,12 +133,13 @@ TEST_P(StageLoadRejection, LeavesStageAndCursorUnchanged) {
     before.music_number = 42;
     stage_data = before;
     script_cursor = 17;
-    std::FILE* f = std::fopen(scratch_path(r.stage).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    test::write_file(scratch_path(r.stage), bytes);
 
+    testing::internal::CaptureStderr();
     EXPECT_EQ(load_stage(r.stage), 1);
+    EXPECT_EQ(load_stage(r.stage), 1);  // the same fault again is not told again
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              scratch_path(r.stage) + ": " + r.reason + "; the stage is not loaded\n");
     EXPECT_EQ(std::memcmp(&stage_data, &before, sizeof before), 0);
     EXPECT_EQ(script_cursor, 17);
     std::remove(scratch_path(r.stage).c_str());
@@ -144,15 +147,15 @@ TEST_P(StageLoadRejection, LeavesStageAndCursorUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadFiles, StageLoadRejection,
-    ::testing::Values(Rejection{"Empty", 70, 0, SIZE_MAX, 0},
-                      Rejection{"OneByteShort", 71, STAGE_FILE_SIZE - 1, SIZE_MAX, 0},
-                      Rejection{"OneByteLong", 72, STAGE_FILE_SIZE + 1, SIZE_MAX, 0},
-                      Rejection{"EventCount1025", 73, STAGE_FILE_SIZE, 16, 1025},
-                      Rejection{"EventCountNegative", 74, STAGE_FILE_SIZE, 16, -1},
-                      Rejection{"TextureSet7", 75, STAGE_FILE_SIZE, 0, 7},
-                      Rejection{"TextureSetNegative", 76, STAGE_FILE_SIZE, 0, -1},
-                      Rejection{"EntryCount65", 77, STAGE_FILE_SIZE, 16408 + 4 * 5, 65},
-                      Rejection{"EntryCountNegative", 78, STAGE_FILE_SIZE, 16408, -1}),
+    ::testing::Values(
+        Rejection{"Empty", 70, 0, SIZE_MAX, 0, "shorter than a stage (0 of 21624 bytes)"},
+        Rejection{"OneByteShort", 71, STAGE_FILE_SIZE - 1, SIZE_MAX, 0, "shorter than a stage (21623 of 21624 bytes)"},
+        Rejection{"EventCount1025", 73, STAGE_FILE_SIZE, 16, 1025, "event count 1025 is outside 0..1024"},
+        Rejection{"EventCountNegative", 74, STAGE_FILE_SIZE, 16, -1, "event count -1 is outside 0..1024"},
+        Rejection{"TextureSet7", 75, STAGE_FILE_SIZE, 0, 7, "object texture set 7 is outside 0..6"},
+        Rejection{"TextureSetNegative", 76, STAGE_FILE_SIZE, 0, -1, "object texture set -1 is outside 0..6"},
+        Rejection{"EntryCount65", 77, STAGE_FILE_SIZE, 16408 + 4 * 5, 65, "formation table 5 has 65 entries, outside 0..64"},
+        Rejection{"EntryCountNegative", 78, STAGE_FILE_SIZE, 16408, -1, "formation table 0 has -1 entries, outside 0..64"}),
     [](const ::testing::TestParamInfo<Rejection>& info) { return std::string(info.param.name); });
 
 TEST(StageFileTest, LoadAcceptsTheLimitsAndResetsTheCursor) {
@@ -164,10 +167,7 @@ TEST(StageFileTest, LoadAcceptsTheLimitsAndResetsTheCursor) {
     d.formation_entry_counts[7] = FORMATION_ENTRIES;
     const std::vector<uint8_t> bytes = encoded(d);
     constexpr int32_t SCRATCH = 79;
-    std::FILE* f = std::fopen(scratch_path(SCRATCH).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    test::write_file(scratch_path(SCRATCH), bytes);
 
     script_cursor = 300;
     EXPECT_EQ(load_stage(SCRATCH), 0);
@@ -176,15 +176,51 @@ TEST(StageFileTest, LoadAcceptsTheLimitsAndResetsTheCursor) {
     std::remove(scratch_path(SCRATCH).c_str());
 }
 
-TEST(StageFileTest, MissingFileChangesNothing) {
+// Bytes after the first 21624 are not the stage's: a longer file loads its start.
+TEST(StageFileTest, LongerFileLoadsItsFirstStage) {
+    test::reset_game_state();
+    const std::vector<uint8_t> stage = encoded(marked_stage());
+    for (size_t extra : {size_t{1}, size_t{30000}}) {
+        SCOPED_TRACE(extra);
+        std::vector<uint8_t> bytes = stage;
+        bytes.resize(stage.size() + extra, 0xEE);
+        put32(bytes, STAGE_FILE_SIZE, 7);  // what a second, invalid stage would start with
+        constexpr int32_t SCRATCH = 72;
+        test::write_file(scratch_path(SCRATCH), bytes);
+        stage_data = StageData{};
+        script_cursor = 4;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load_stage(SCRATCH), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(encoded(stage_data), stage);
+        EXPECT_EQ(script_cursor, 0);
+        std::remove(scratch_path(SCRATCH).c_str());
+    }
+}
+
+// A missing file is told once, and again only after the stage loaded in between.
+TEST(StageFileTest, MissingFileChangesNothingAndIsToldOnce) {
     test::reset_game_state();
     constexpr int32_t NEVER_WRITTEN = 80;
     std::remove(scratch_path(NEVER_WRITTEN).c_str());
     stage_data.time_limit = 55;
     script_cursor = 9;
+    const std::string told = scratch_path(NEVER_WRITTEN) +
+                             ": cannot be opened (No such file or directory); the stage is not loaded\n";
+    testing::internal::CaptureStderr();
     EXPECT_EQ(load_stage(NEVER_WRITTEN), 1);
+    EXPECT_EQ(load_stage(NEVER_WRITTEN), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), told);
     EXPECT_EQ(stage_data.time_limit, 55);
     EXPECT_EQ(script_cursor, 9);
+
+    const std::vector<uint8_t> bytes = encoded(marked_stage());
+    test::write_file(scratch_path(NEVER_WRITTEN), bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_stage(NEVER_WRITTEN), 0);
+    std::remove(scratch_path(NEVER_WRITTEN).c_str());
+    EXPECT_EQ(load_stage(NEVER_WRITTEN), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), told);
 }
 
 TEST(StageFileTest, EveryStageOfTheGameLoadsByItsNumber) {

@@ -652,7 +652,7 @@ TEST(StageCompilerToolTest, BuildRefusesAFailingStageAndNamesTheProblem) {
 
     std::ofstream(output, std::ios::trunc) << "short";
     EXPECT_NE(run_stagec("decompile " + output + " " + decompiled, log), 0);
-    EXPECT_NE(log.find("stagec_test.bin: not a stage file (5 bytes"), std::string::npos) << log;
+    EXPECT_EQ(log, "stagec_test.bin: not a stage file: shorter than a stage (5 of 21624 bytes)\n");
     for (const std::string& f : {source, output, decompiled}) std::remove(f.c_str());
 }
 

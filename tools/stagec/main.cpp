@@ -62,12 +62,13 @@ bool load_binary(const std::string& path, CompiledStage& stage) {
     std::string bytes;
     if (!read_file(path, bytes)) return false;
     static StageData data;
-    if (!decode_stage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), data)) {
-        std::cerr << path << ": not a stage file (" << bytes.size()
-                  << " bytes; a stage is 21624 with event count 0..1024, sheet 0..6 and "
-                     "entry counts 0..64)\n";
+    const auto* image = reinterpret_cast<const uint8_t*>(bytes.data());
+    char why[STAGE_PROBLEM_SIZE];
+    if (stage_image_problem(image, bytes.size(), why, sizeof why)) {
+        std::cerr << path << ": not a stage file: " << why << "\n";
         return false;
     }
+    decode_stage(image, bytes.size(), data);
     describe_binary_stage(data, stage);
     return true;
 }

@@ -204,10 +204,13 @@ bool load_stage_file(const std::string& path, StageData& data) {
         data = compiled.data;
         return true;
     }
-    if (!decode_stage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), data)) {
-        std::cerr << path << ": not a stage file\n";
+    const auto* image = reinterpret_cast<const uint8_t*>(bytes.data());
+    char why[STAGE_PROBLEM_SIZE];
+    if (stage_image_problem(image, bytes.size(), why, sizeof why)) {
+        std::cerr << path << ": not a stage file: " << why << "\n";
         return false;
     }
+    decode_stage(image, bytes.size(), data);
     return true;
 }
 

@@ -1,8 +1,10 @@
 // Reading and writing the binary stage image, field by field in little-endian order.
 // The loader rejects any file whose counts or texture set would let a reader index
-// outside the image's tables, keeping the previous stage in place.
+// outside the image's tables, keeping the previous stage in place, and says once on
+// stderr which file it could not load and why.
 #include "world/stage/stage_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -37,17 +39,44 @@ void write_i16(uint8_t* p, int16_t value) {
     p[1] = static_cast<uint8_t>(u >> 8);
 }
 
-// The limits that every reader of StageData relies on.
-bool within_reader_limits(const uint8_t* bytes) {
+// The first limit of those every reader of StageData relies on that the image breaks,
+// written into why; false if it keeps them all.
+bool breaks_reader_limits(const uint8_t* bytes, char* why, size_t why_size) {
     const int32_t texture_set = read_i32(bytes + 0);
     const int32_t event_count = read_i32(bytes + 16);
-    if (texture_set < 0 || texture_set > OBJECT_TEXTURE_SET_MAX) return false;
-    if (event_count < 0 || event_count > STAGE_EVENTS) return false;
+    if (texture_set < 0 || texture_set > OBJECT_TEXTURE_SET_MAX) {
+        std::snprintf(why, why_size, "object texture set %d is outside 0..%d", texture_set, OBJECT_TEXTURE_SET_MAX);
+        return true;
+    }
+    if (event_count < 0 || event_count > STAGE_EVENTS) {
+        std::snprintf(why, why_size, "event count %d is outside 0..%d", event_count, STAGE_EVENTS);
+        return true;
+    }
     for (int32_t t = 0; t < FORMATION_TABLES; ++t) {
         const int32_t count = read_i32(bytes + STAGE_OFFSET_ENTRY_COUNTS + 4 * t);
-        if (count < 0 || count > FORMATION_ENTRIES) return false;
+        if (count < 0 || count > FORMATION_ENTRIES) {
+            std::snprintf(why, why_size, "formation table %d has %d entries, outside 0..%d", t, count,
+                          FORMATION_ENTRIES);
+            return true;
+        }
     }
-    return true;
+    return false;
+}
+
+// Stages whose last load problem was told, so a stage started again and again is
+// reported once. Numbers past the table are told every time.
+constexpr int32_t REPORTED_STAGES = 100;
+char reported[REPORTED_STAGES][STAGE_PROBLEM_SIZE];
+
+void report_stage_problem(int32_t stage_number, const char* path, const char* why) {
+    const bool known = stage_number >= 0 && stage_number < REPORTED_STAGES;
+    if (known && std::strcmp(reported[stage_number], why) == 0) return;
+    if (known) std::snprintf(reported[stage_number], STAGE_PROBLEM_SIZE, "%s", why);
+    std::fprintf(stderr, "%s: %s; the stage is not loaded\n", path, why);
+}
+
+void forget_stage_problem(int32_t stage_number) {
+    if (stage_number >= 0 && stage_number < REPORTED_STAGES) reported[stage_number][0] = '\0';
 }
 
 void decode_event(const uint8_t* p, StageEvent& event) {
@@ -108,9 +137,18 @@ int32_t entry_offset(int32_t table, int32_t index) {
 
 }  // namespace
 
+bool stage_image_problem(const uint8_t* bytes, size_t size, char* why, size_t why_size) {
+    if (bytes == nullptr || size < static_cast<size_t>(STAGE_FILE_SIZE)) {
+        std::snprintf(why, why_size, "shorter than a stage (%zu of %d bytes)", bytes == nullptr ? size_t{0} : size,
+                      STAGE_FILE_SIZE);
+        return true;
+    }
+    return breaks_reader_limits(bytes, why, why_size);
+}
+
 bool decode_stage(const uint8_t* bytes, size_t size, StageData& data) {
-    if (bytes == nullptr || size != static_cast<size_t>(STAGE_FILE_SIZE)) return false;
-    if (!within_reader_limits(bytes)) return false;
+    char why[STAGE_PROBLEM_SIZE];
+    if (stage_image_problem(bytes, size, why, sizeof why)) return false;
 
     data.object_texture_set = read_i32(bytes + 0);
     data.background_style = read_i32(bytes + 4);
@@ -158,23 +196,34 @@ void encode_stage(const StageData& data, uint8_t out[STAGE_FILE_SIZE]) {
             encode_entry(data.formation_entries[t][i], out + entry_offset(t, i));
 }
 
+// Only the first STAGE_FILE_SIZE bytes are read: anything after them is not the stage's.
 int32_t load_stage(int32_t stage_number) {
     char path[32];
     std::snprintf(path, sizeof path, "data/stg_%02d", stage_number);
+    char why[STAGE_PROBLEM_SIZE];
     std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return 1;
-
-    // One byte more than a stage, so that a longer file is noticed.
-    static uint8_t bytes[STAGE_FILE_SIZE + 1];
+    if (file == nullptr) {
+        std::snprintf(why, sizeof why, "cannot be opened (%s)", std::strerror(errno));
+        report_stage_problem(stage_number, path, why);
+        return 1;
+    }
+    static uint8_t bytes[STAGE_FILE_SIZE];
     const size_t size = std::fread(bytes, 1, sizeof bytes, file);
+    const bool read_failed = std::ferror(file) != 0;
     std::fclose(file);
 
-    // Decoding into a scratch image keeps the loaded stage intact on failure.
-    static StageData decoded;
-    if (!decode_stage(bytes, size, decoded)) return 1;
-    stage_data = decoded;
-    script_cursor = 0;
-    return 0;
+    // Checked whole before the image is touched, so a refused file leaves the loaded
+    // stage as it was.
+    if (read_failed) {
+        std::snprintf(why, sizeof why, "cannot be read");
+    } else if (!stage_image_problem(bytes, size, why, sizeof why)) {
+        decode_stage(bytes, size, stage_data);
+        script_cursor = 0;
+        forget_stage_problem(stage_number);
+        return 0;
+    }
+    report_stage_problem(stage_number, path, why);
+    return 1;
 }
 
 }  // namespace vorlank

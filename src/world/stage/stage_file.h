@@ -84,8 +84,12 @@ struct StageData {
 
 inline StageData stage_data;  // the loaded stage; replaced whole by load_stage
 
-// Decodes a stage image; false (and data untouched) unless the bytes are exactly one
-// valid stage: 21624 long, event_count 0..1024, texture set 0..6, entry counts 0..64.
+constexpr size_t STAGE_PROBLEM_SIZE = 96;  // room for the reason a stage image is refused
+// True if the bytes are no stage the readers can use, with the reason written into why:
+// shorter than 21624, or event_count outside 0..1024, texture set outside 0..6, an entry
+// count outside 0..64. Bytes past the first 21624 are not looked at.
+bool stage_image_problem(const uint8_t* bytes, size_t size, char* why, size_t why_size);
+// Decodes the first 21624 bytes; false (and data untouched) if stage_image_problem.
 bool decode_stage(const uint8_t* bytes, size_t size, StageData& data);
 void encode_stage(const StageData& data, uint8_t out[STAGE_FILE_SIZE]);
 int32_t load_stage(int32_t stage_number);
