@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of the sanitizer build (made first if it is missing) for a while,
-# all at once, seeded from the real data files, the stage sources and fuzz/seeds, with the
-# inputs of fuzz/regressions replayed first. Prints executions, time and corpus size.
+# all at once, seeded from the real data files, the stage sources, fuzz/seeds and the far
+# stages of fuzz_stage_seeds, with the inputs of fuzz/regressions replayed first. Prints
+# executions, time and corpus size. Paths may be relative to the current directory.
 #   fuzz/run.sh --seconds 30 --build DIR --data DATA_DIR --source SOURCE_DIR [--only TARGET]
 set -euo pipefail
 seconds=30 build= data= source= only=
@@ -16,10 +17,16 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$build" ] && [ -n "$data" ] && [ -n "$source" ] || { echo "run.sh: --build, --data and --source are needed" >&2; exit 2; }
-build=$(cd "$build" 2>/dev/null && pwd || echo "$build")
+# Every path is made absolute here, before anything changes directory (the build
+# directory may not exist yet, so this does not ask it to).
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+build=$(absolute "$build") data=$(absolute "$data") source=$(absolute "$source")
+here=$(cd "$(dirname "$0")" && pwd)
+for dir in "$data" "$source/fuzz"; do
+  [ -d "$dir" ] || { echo "run.sh: no directory $dir" >&2; exit 2; }
+done
 
-[ -x "$build/fuzz/fuzz_image" ] || bash "$(dirname "$0")/build_sanitized.sh" "$source" "$build"
-build=$(cd "$build" && pwd)
+[ -x "$build/fuzz/fuzz_image" ] || bash "$here/build_sanitized.sh" "$source" "$build"
 
 corpora="$build/corpora"
 mkdir -p "$corpora"
@@ -32,6 +39,12 @@ seed image "$data"/img_*
 seed bmp "$data"/icon.bmp
 seed save "$source"/fuzz/seeds/save/*
 seed stage "$data"/stg_*
+seed stage_long "$data"/stg_*
+# Stages with events at the ends of the int32 range: all for the short target, a few for
+# the long one, whose every input plays a minute.
+mkdir -p "$corpora/stage" "$corpora/stage_long"
+"$build/fuzz/fuzz_stage_seeds" "$corpora/stage"
+"$build/fuzz/fuzz_stage_seeds" "$corpora/stage_long" 24
 seed stage_text "$source"/assets/stages/*.stage
 # The icon again in the other uncompressed layouts the importer reads.
 if command -v convert >/dev/null && [ -f "$data/icon.bmp" ]; then
@@ -47,7 +60,7 @@ fi
 max_len_of() {
   case "$1" in
     image) echo 80000 ;;     # the largest palette image of the game is 77584 bytes
-    stage) echo 21700 ;;     # a stage is 21624 bytes
+    stage|stage_long) echo 21700 ;;  # a stage is 21624 bytes, then the start
     save) echo 2200 ;;       # a save is 1072 bytes
     *) echo 65536 ;;
   esac
@@ -60,7 +73,7 @@ rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 
 status=0
 pids=()
-for target in image bmp save stage stage_text; do
+for target in image bmp save stage stage_long stage_text; do
   [ -z "$only" ] || [ "$only" = "$target" ] || continue
   regressions="$source/fuzz/regressions/$target"
   extra=()

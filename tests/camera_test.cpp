@@ -1,6 +1,7 @@
 // The camera's follow spring, limits, pans, auto-scroll and shake, frame by frame.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "platform/random.h"
@@ -119,6 +120,44 @@ TEST_F(CameraTest, PendingRightLimitWaitsUntilTheViewIsInside) {
     }
     EXPECT_TRUE(seen_inside);
     EXPECT_EQ(pending_right, 1000);
+}
+
+// Limits and pans at the ends of the int32 range, as a stage file may hold them: the sums
+// with half the view are made where they cannot wrap, so a pending limit far below the
+// view stays pending instead of wrapping into force and throwing the view to the edge.
+// The sanitizer build runs this too, where a wrapped sum would stop the test.
+TEST_F(CameraTest, LimitsAtTheEndsOfTheRangeNeverWrap) {
+    place_camera(400, 300);
+    pending_bottom = INT32_MIN + 100;  // not a limit: negative values mean none
+    pending_top = INT32_MAX;
+    pending_left = INT32_MAX - 50;
+    pending_right = INT32_MAX;
+    for (int32_t i = 0; i < 60; ++i) frame();
+    EXPECT_EQ(limit_top, -1) << "a top edge at the end of the range is below the view";
+    EXPECT_EQ(limit_left, -1);
+    EXPECT_EQ(limit_bottom, -1);
+    EXPECT_EQ(limit_right, INT32_MAX) << "the view is left of it, so it is in force at once";
+    EXPECT_NEAR(camera.x, 400, 1);
+    EXPECT_NEAR(camera.y, 300, 1);
+
+    // Limits in force at the far end hold the view inside them, far out but representable.
+    limit_top = INT32_MAX - 1000;
+    limit_bottom = INT32_MAX;
+    for (int32_t i = 0; i < 5; ++i) frame();
+    EXPECT_LE(camera.y, double{1 << 30});
+    EXPECT_EQ(camera.view_y, static_cast<int32_t>(camera.y));
+
+    // A pan to the far corner pulls the view to the world's edge and no further.
+    limit_top = limit_bottom = limit_right = -1;
+    pending_top = pending_right = -1;
+    pan_flags = SCROLL_ON | SCROLL_X | SCROLL_Y;
+    pan_x = INT32_MIN;
+    pan_y = INT32_MAX;
+    for (int32_t i = 0; i < 30; ++i) frame();
+    EXPECT_DOUBLE_EQ(camera.x, -double{1 << 30});
+    EXPECT_DOUBLE_EQ(camera.y, double{1 << 30});
+    EXPECT_EQ(camera.view_x, -(1 << 30));
+    EXPECT_EQ(pan_offset_of(2147483647.0), -INT32_MAX) << "the sound pan of a far enemy is held, not wrapped";
 }
 
 TEST_F(CameraTest, GoalPanIsInertOutOfReachThenArrives) {

@@ -87,11 +87,12 @@ TEST_F(FormationsTest, SpawnUsesOnlyTheCursorSlot) {
 TEST_F(FormationsTest, TypesWithoutATableAreDroppedAtSpawn) {
     spawn_formation(8, 0, 0);
     spawn_formation(9, 0, 0);
-    EXPECT_EQ(formations[0].type, 0);
-    EXPECT_EQ(formations[1].type, 0);
-    EXPECT_EQ(formation_cursor, 2);
+    spawn_formation(-1, 0, 0);  // a stage's negative parameter byte
+    spawn_formation(-128, 0, 0);
+    for (int32_t slot = 0; slot < 4; ++slot) EXPECT_EQ(formations[slot].type, 0) << slot;
+    EXPECT_EQ(formation_cursor, 4);
     spawn_formation(18, 0, 0);  // 10 and above are kept, but inert
-    EXPECT_EQ(formations[2].type, 18);
+    EXPECT_EQ(formations[4].type, 18);
 }
 
 TEST_F(FormationsTest, TypeTenOrMoreIsCountedForeverButNeverRuns) {

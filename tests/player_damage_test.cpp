@@ -175,20 +175,41 @@ TEST_F(PlayerDamageTest, DeathRunsItsTimelineAndReturnsToTheTitle) {
     }
 }
 
-TEST_F(PlayerDamageTest, ADeadBodyCannotBeHurtOrHealed) {
-    // A fall empties the hearts in a frame in which the player was vulnerable.
-    player.vulnerable = 1;
+// The death leaves vulnerable as it was. A body that fell while vulnerable can be touched
+// once (knock-back, no heart below 0) and pick up a heart, and it still dies to the title.
+TEST_F(PlayerDamageTest, ADeadBodyKeepsVulnerableAndStillRunsToTheTitle) {
+    player.vulnerable = 1;  // a fall empties the hearts in a frame in which it was vulnerable
     player.hearts = 0;
     run_player_frame();
     ASSERT_EQ(player.dead, 1);
-    EXPECT_EQ(player.vulnerable, 0);
-    spawn_enemy(ENEMY_WALKER, player.x, player.y, 0, 0, 0, 0);
-    spawn_enemy(ENEMY_HEART_PICKUP, player.x, player.y, 0, 0, 0, 0);
-    for (int32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(player.vulnerable, 1);
+    for (int32_t i = 0; i < 3; ++i) spawn_enemy(ENEMY_WALKER, player.x + 4, player.y, 0, 0, 0, 0);
+    update_enemies();
+    EXPECT_EQ(player.hearts, 0) << "three walkers on a body with no heart left";
+    EXPECT_EQ(player.vulnerable, 0) << "the first contact clears it";
+    EXPECT_DOUBLE_EQ(player.vx, -1.2);  // knocked away from the walkers
+    for (int32_t i = 0; i < 20; ++i) {
         update_enemies();
         run_player_frame();
-        EXPECT_EQ(player.hearts, 0) << "frame " << i;
+        ASSERT_GE(player.hearts, 0) << "frame " << i;
+        EXPECT_EQ(player.vulnerable, 0) << "nothing makes a dead body vulnerable again";
     }
+
+    SetUp();
+    player.vulnerable = 1;
+    player.hearts = 0;
+    run_player_frame();
+    spawn_enemy(ENEMY_HEART_PICKUP, player.x, player.y, 0, 0, 0, 0);
+    update_enemies();
+    EXPECT_EQ(player.hearts, 1) << "the pickup does not look at dead";
+    while (player.death_timer < 230) {
+        if (player.death_timer == 220) wipe_width = WIPE_FULL;
+        update_enemies();
+        run_player_frame();
+        ASSERT_EQ(player.dead, 1);
+    }
+    EXPECT_EQ(scene, SCENE_TITLE);
+    EXPECT_EQ(scene_enter, 1);
 }
 
 TEST_F(PlayerDamageTest, AirSlashBoxFollowsTheBodyAfterDeath) {

@@ -1,6 +1,7 @@
 // World drawing read back from the headless backend's recorded quads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,12 @@ TEST_F(WorldDrawTest, StageObjectCornersTruncateTowardZero) {
         {200, 150, 32, 16, 160, 120, 184, 142},
         {12.5, 20.5, 32, 16, 160, 120, -3, 12},  // -3.5 is drawn at -3, not -4
         {1000.7, 499.2, 17, 9, 900, 400, 252, 215},  // odd sizes halve to 8 and 4
+        // A stage may put objects anywhere in the int32 range, the view at the other end:
+        // the corner is held 2^30 off the screen, where adding the size cannot wrap.
+        {200, 2147483000.0, 32, 16, 160, -1000, 184, 1 << 30},
+        {200, -2147483000.0, 32, 16, 160, 1000, 184, -(1 << 30)},
+        {2147483647.0, 100, 32, 16, -(1 << 30), 120, 1 << 30, 92},
+        {-2147483648.0, 100, 32, 16, 1 << 30, 120, -(1 << 30), 92},
     };
     stage_data.object_texture_set = 0;
     for (const Case& c : cases) {
@@ -136,6 +143,25 @@ TEST_F(WorldDrawTest, StageObjectCornersTruncateTowardZero) {
         EXPECT_DOUBLE_EQ(quads[0].corners[3].x, c.left + c.w);
         EXPECT_DOUBLE_EQ(top_left(quads[0]).u, 40);
         EXPECT_DOUBLE_EQ(top_left(quads[0]).v, 24);
+    }
+}
+
+// An enemy a stage put at the end of the int32 range, seen from the other end, is drawn
+// far off the screen, not wrapped onto it (the sanitizer build runs this too).
+TEST_F(WorldDrawTest, FarEnemiesStayFarOffTheScreen) {
+    for (double y : {2147483000.0, -2147483000.0}) {
+        SCOPED_TRACE(y);
+        enemies[0] = Enemy{};
+        enemies[0].type = ENEMY_WALKER;
+        enemies[0].x = 200;
+        enemies[0].y = y;
+        enemies[0].sprite_w = enemies[0].sprite_h = 32;
+        enemies[0].alpha = 255;
+        camera.view_y = y > 0 ? -1000 : 1000;
+        const std::vector<Quad> quads = drawn_from(TEX_ENEMY);
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_GT(std::abs(top_left(quads[0]).y), 1e9);
+        EXPECT_EQ(top_left(quads[0]).y > 0, y > 0);
     }
 }
 

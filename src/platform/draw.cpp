@@ -3,6 +3,7 @@
 // bottom-right: clockwise on screen, so the face culling drops mirrored (negative) sizes.
 #include "platform/draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/images.h"
@@ -133,6 +134,11 @@ int32_t sign_of(double value) {
     if (value < 0) return -1;
     if (value > 0) return 1;
     return 0;
+}
+
+int32_t truncate_within(double value, double limit) {
+    if (!(value == value)) return 0;
+    return static_cast<int32_t>(std::clamp(value, -limit, limit));
 }
 
 }  // namespace vorlank

@@ -30,5 +30,8 @@ void build_trig_tables();
 int32_t sin_scaled(int32_t angle, int32_t amount);
 int32_t cos_scaled(int32_t angle, int32_t amount);
 int32_t sign_of(double value);
+// value truncated toward zero after being held within -limit..limit (NaN gives 0): for
+// sums over positions that a stage file may put anywhere in the int32 range.
+int32_t truncate_within(double value, double limit);
 
 }  // namespace vorlank

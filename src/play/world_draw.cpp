@@ -117,11 +117,16 @@ struct Origin {
     int32_t left, top;
 };
 
+// A corner this far out is off the screen whichever way it lies, and the primitives
+// can still add a sprite's size to it in int32.
+constexpr double SCREEN_REACH = 1 << 30;
+
 // The halves are whole pixels and the subtraction is in double precision, so the
-// truncation rounds toward zero on either side of the screen's edge.
+// truncation rounds toward zero on either side of the screen's edge. A thing the stage
+// put near the end of the int32 range is held at the reach rather than wrapped.
 ScreenCorner centred_corner(double x, double y, int32_t w, int32_t h, Origin origin) {
-    return {static_cast<int32_t>(x - w / 2 - origin.left),
-            static_cast<int32_t>(y - h / 2 - origin.top)};
+    return {truncate_within(x - w / 2 - origin.left, SCREEN_REACH),
+            truncate_within(y - h / 2 - origin.top, SCREEN_REACH)};
 }
 
 void draw_layer(const Layer& layer) {

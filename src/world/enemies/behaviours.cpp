@@ -200,7 +200,7 @@ void run_heart_pickup(Enemy& e) {
     if (player.vulnerable != 1) return;
     if (std::fabs(player.x - e.x) >= PICKUP_REACH_X) return;
     if (std::fabs(player.y - e.y) >= PICKUP_REACH_Y) return;
-    request_sound(SOUND_PICKUP, static_cast<int32_t>(camera.view_x - player.x));
+    request_sound(SOUND_PICKUP, pan_offset_of(player.x));
     player.hearts += 1;
     e.type = 0;
 }

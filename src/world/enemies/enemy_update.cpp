@@ -60,8 +60,6 @@ constexpr double KNOCKOUT_SPREAD_SCALE = 0.1;
 constexpr double KNOCKOUT_VX = 4.0;
 constexpr double KNOCKOUT_VY = -6.0;
 
-int32_t pan_offset_of(double x) { return static_cast<int32_t>(camera.view_x - x); }
-
 int32_t direction_of(int32_t facing) { return 2 * facing - 1; }
 
 void update_fading_in(Enemy& enemy) {

@@ -76,7 +76,7 @@ void update_dive(AttackBox& box) {
 
 void update_special(AttackBox& box) {
     if (box.age % SPECIAL_SOUND_EVERY == 0) {
-        request_sound(SPECIAL_SOUND, static_cast<int32_t>(camera.view_x - box.x));
+        request_sound(SPECIAL_SOUND, pan_offset_of(box.x));
     }
     // The trail effects share their kind numbers with the special boxes.
     if (box.age % SPECIAL_TRAIL_EVERY == 0) {

@@ -126,7 +126,7 @@ void steer_flight(double tx, double ty) {
 
 }  // namespace
 
-int32_t player_pan() { return static_cast<int32_t>(camera.view_x - player.x); }
+int32_t player_pan() { return pan_offset_of(player.x); }
 
 void spawn_player_sparkles() {
     for (int32_t i = 0; i < SPARKLES; ++i) {
@@ -156,10 +156,9 @@ void start_death_if_out_of_hearts() {
     player.vx = 0;
     player.vy = DEATH_JUMP_VY;
     player.dead = 1;
-    // A fall or a crush kills while the player is still vulnerable, and nothing clears the
-    // flag once dead: without this, enemies would keep hurting the falling body (hearts
-    // below zero, hurt sounds and knock-back on a corpse) and it could collect hearts.
-    player.vulnerable = 0;
+    // vulnerable keeps its value: a body that fell or was crushed while vulnerable can still
+    // be knocked back once or pick up a heart on its way down, which ends nothing, and the
+    // contact never takes hearts below 0.
 }
 
 void update_dead_frame() {

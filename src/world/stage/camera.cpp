@@ -102,11 +102,13 @@ void follow_pan(double& target_x, double& target_y) {
     if (has(pan_flags, SCROLL_Y)) target_y = (PAN_CAMERA_WEIGHT * camera.y + pan_y) * PAN_BLEND;
 }
 
+// In doubles, like the clamp below: a pending limit near the int32 maximum plus half the
+// view would not fit an int32.
 void promote_pending_limits() {
-    if (pending_left >= 0 && pending_left + HALF_VIEW_W <= camera.x) limit_left = pending_left;
-    if (pending_right >= 0 && camera.x <= pending_right - HALF_VIEW_W) limit_right = pending_right;
-    if (pending_top >= 0 && pending_top + HALF_VIEW_H <= camera.y) limit_top = pending_top;
-    if (pending_bottom >= 0 && camera.y <= pending_bottom - HALF_VIEW_H)
+    if (pending_left >= 0 && pending_left + double{HALF_VIEW_W} <= camera.x) limit_left = pending_left;
+    if (pending_right >= 0 && camera.x <= pending_right - double{HALF_VIEW_W}) limit_right = pending_right;
+    if (pending_top >= 0 && pending_top + double{HALF_VIEW_H} <= camera.y) limit_top = pending_top;
+    if (pending_bottom >= 0 && camera.y <= pending_bottom - double{HALF_VIEW_H})
         limit_bottom = pending_bottom;
 }
 
@@ -226,5 +228,7 @@ void update_camera() {
     camera.view_x = static_cast<int32_t>(camera.x);
     camera.view_y = static_cast<int32_t>(camera.y) - shake_offset();
 }
+
+int32_t pan_offset_of(double x) { return truncate_within(camera.view_x - x, INT32_MAX); }
 
 }  // namespace vorlank

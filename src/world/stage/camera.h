@@ -44,5 +44,8 @@ void reset_camera();
 bool pan_in_charge();
 void advance_camera_script();
 void update_camera();
+// The offset that pans a sound from world x: view_x minus x, held within the int32
+// range, since a stage may put its enemies anywhere in it.
+int32_t pan_offset_of(double x);
 
 }  // namespace vorlank
