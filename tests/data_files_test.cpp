@@ -355,13 +355,15 @@ void put_be32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-// A minimal RGB PNG (zlib stored blocks), so the test can hand the tool a picture with
-// more colours than a palette image holds.
-void write_rgb_png(const fs::path& path, int w, int h, const std::vector<uint8_t>& rgb) {
+// A minimal RGB or RGBA PNG (zlib stored blocks), so the test can hand the tool pictures
+// the game's own tools never make. The header may claim other sides than the pixels have.
+void write_rgb_png(const fs::path& path, int w, int h, const std::vector<uint8_t>& rgb, int channels = 3,
+                   uint32_t claimed_w = 0, uint32_t claimed_h = 0) {
     std::vector<uint8_t> raw;
+    const size_t row = static_cast<size_t>(w) * channels;
     for (int y = 0; y < h; ++y) {
         raw.push_back(0);
-        raw.insert(raw.end(), rgb.begin() + y * w * 3, rgb.begin() + (y + 1) * w * 3);
+        raw.insert(raw.end(), rgb.begin() + static_cast<long>(y * row), rgb.begin() + static_cast<long>((y + 1) * row));
     }
     std::vector<uint8_t> z = {0x78, 0x01, 0x01, static_cast<uint8_t>(raw.size()),
                               static_cast<uint8_t>(raw.size() >> 8), static_cast<uint8_t>(~raw.size()),
@@ -382,9 +384,9 @@ void write_rgb_png(const fs::path& path, int w, int h, const std::vector<uint8_t
         put_be32(png, crc32_of(png, start));
     };
     std::vector<uint8_t> header;
-    put_be32(header, static_cast<uint32_t>(w));
-    put_be32(header, static_cast<uint32_t>(h));
-    header.insert(header.end(), {8, 2, 0, 0, 0});
+    put_be32(header, claimed_w != 0 ? claimed_w : static_cast<uint32_t>(w));
+    put_be32(header, claimed_h != 0 ? claimed_h : static_cast<uint32_t>(h));
+    header.insert(header.end(), {8, static_cast<uint8_t>(channels == 4 ? 6 : 2), 0, 0, 0});
     chunk("IHDR", header);
     chunk("IDAT", z);
     chunk("IEND", {});
@@ -447,6 +449,42 @@ TEST(DataFiles, ImageToolRoundTripsAndReportsErrors) {
         } else {
             EXPECT_NE(status, 0);
         }
+    }
+
+    // Opaque #FF00FF beside transparent pixels keeps an entry of its own, or it would
+    // vanish in game with them; the tool says so.
+    {
+        const std::vector<uint8_t> rgba = {
+            0, 0, 0, 0,       255, 0, 255, 255,  10, 20, 30, 255,
+            255, 0, 255, 255, 0, 0, 0, 0,        255, 0, 255, 255,
+        };
+        const fs::path keyed = root / "keyed.png";
+        write_rgb_png(keyed, 3, 2, rgba, 4);
+        const std::string said = (root / "said.txt").string();
+        ASSERT_EQ(std::system((IMAGE_TOOL.string() + " frompng " + keyed.string() + " " + back.string() + " 2>" + said).c_str()), 0);
+        ImageFile made(back.string());
+        ASSERT_TRUE(made.ok);
+        EXPECT_EQ(made.at(0, 0), made.at(1, 1)) << "the transparent pixels share the key entry";
+        for (const auto& [x, y] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{2, 1}}) {
+            EXPECT_NE(made.at(x, y), made.at(0, 0)) << x << "," << y;
+            EXPECT_EQ(made.at(x, y), made.at(1, 0));
+            EXPECT_EQ(std::memcmp(&made.image.palette[made.at(x, y) * 3], "\xff\x00\xff", 3), 0);
+        }
+        std::ifstream in(said);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text, "vorlank-image: " + keyed.string() + ": 3 opaque #FF00FF pixels kept opaque, in a palette entry apart from the 2 transparent ones\n");
+    }
+
+    // A tiny file claiming a huge picture is refused from its header, before any memory
+    // for its pixels is taken (the limit on this shell's memory would stop it otherwise).
+    {
+        const fs::path huge = root / "huge.png";
+        write_rgb_png(huge, 1, 1, {1, 2, 3}, 3, 1000000, 1000000);
+        const std::string said = (root / "huge.txt").string();
+        EXPECT_NE(std::system(("ulimit -v 400000; " + IMAGE_TOOL.string() + " frompng " + huge.string() + " " + back.string() + " 2>" + said).c_str()), 0);
+        std::ifstream in(said);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text, "vorlank-image: " + huge.string() + ": image of 1000000x1000000 pixels, larger than 4096 a side\n");
     }
     fs::remove_all(root);
 }

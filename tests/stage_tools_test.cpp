@@ -633,6 +633,11 @@ TEST(StageCompilerToolTest, BuildRefusesAFailingStageAndNamesTheProblem) {
     EXPECT_NE(run_stagec("compile " + source + " " + output, log), 0);
     EXPECT_EQ(log, "stagec_test.stage:1: sheet 8 is outside 0..6\n");
 
+    // Bytes that would drive the terminal are shown escaped, not sent to it.
+    std::ofstream(source) << "x\x1b[2J\x1b[31mRED\x7f\xff\n";
+    EXPECT_NE(run_stagec("compile " + source + " " + output, log), 0);
+    EXPECT_EQ(log, "stagec_test.stage:1: unknown statement \"x\\x1B[2J\\x1B[31mRED\\x7F\\xFF\"\n");
+
     std::ofstream(source) << PASSING_STAGE;
     EXPECT_EQ(run_stagec("build " + source + " " + output, log), 0) << log;
     const std::string decompiled = "stagec_test_back.stage";

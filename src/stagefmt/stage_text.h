@@ -59,4 +59,8 @@ std::vector<std::string> check_stage_play(const CompiledStage& stage, const std:
 
 const char* enemy_type_name(int32_t type);  // "walker" ... "heart"; nullptr outside 1..10
 
+// The text with every byte outside printable ASCII but the newline written as \xNN, so
+// that a message quoting a damaged source cannot drive the terminal it is printed on.
+std::string printable(const std::string& text);
+
 }  // namespace vorlank

@@ -20,8 +20,10 @@ namespace {
 using namespace vorlank;
 using namespace vorlank::imagetool;
 
+void warn(const std::string& message) { std::fprintf(stderr, "vorlank-image: %s\n", message.c_str()); }
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "vorlank-image: %s\n", message.c_str());
+    warn(message);
     return 1;
 }
 
@@ -64,40 +66,62 @@ int palette_to_png(const char* in, const char* out, bool key) {
 }
 
 // Colours get palette entries in order of first appearance, so the top-left pixel
-// always holds index 0, the colour-key index of the game's keyed sheets.
+// always holds index 0, the colour-key index of the game's keyed sheets. Every fully
+// transparent pixel shares one entry, shown as magenta (#FF00FF); an opaque pixel of that
+// same colour gets an entry of its own, since the game keys on the entry, not the colour,
+// and sharing would make it vanish.
+constexpr uint32_t TRANSPARENT_ENTRY = 0x1000000;  // beyond every RGB value
+constexpr uint32_t KEY_COLOUR = 0xff00ff;
+
+std::string pixel_name(const RgbaImage& rgba, size_t i) {
+    return "(" + std::to_string(i % static_cast<size_t>(rgba.width)) + "," +
+           std::to_string(i / static_cast<size_t>(rgba.width)) + ")";
+}
+
 int png_to_palette(const char* in, const char* out) {
     RgbaImage rgba;
     std::string error;
-    if (!read_png(in, rgba, error)) return fail(error);
-    if (rgba.width > MAX_IMAGE_SIDE || rgba.height > MAX_IMAGE_SIDE)
-        return fail(std::string(in) + ": image larger than " + std::to_string(MAX_IMAGE_SIDE) + " pixels a side");
+    if (!read_png(in, MAX_IMAGE_SIDE, rgba, error)) return fail(error);
     std::vector<uint32_t> colours;
     std::vector<uint8_t> pixels(static_cast<size_t>(rgba.width) * rgba.height);
+    size_t opaque_key = 0, transparent = 0, first_transparent = 0;
     for (size_t i = 0; i < pixels.size(); ++i) {
         const uint8_t* p = &rgba.rgba[i * 4];
         if (p[3] != 0 && p[3] != 255) {
-            return fail(std::string(in) + ": pixel (" + std::to_string(i % rgba.width) + "," +
-                        std::to_string(i / rgba.width) + ") is partly transparent; palette images have no alpha");
+            return fail(std::string(in) + ": pixel " + pixel_name(rgba, i) +
+                        " is partly transparent; palette images have no alpha");
         }
-        // Every fully transparent pixel shares one entry, shown as magenta.
-        uint32_t colour = p[3] == 0 ? 0xff00ffu : (uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+        const uint32_t colour = p[3] == 0 ? TRANSPARENT_ENTRY : (uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+        if (colour == KEY_COLOUR) ++opaque_key;
+        if (colour == TRANSPARENT_ENTRY && transparent++ == 0) first_transparent = i;
         size_t k = 0;
         while (k < colours.size() && colours[k] != colour) ++k;
         if (k == colours.size()) {
             if (colours.size() == 256)
-                return fail(std::string(in) + ": more than 256 colours (pixel (" + std::to_string(i % rgba.width) +
-                            "," + std::to_string(i / rgba.width) + ") brings the 257th)");
+                return fail(std::string(in) + ": more than 256 colours (pixel " + pixel_name(rgba, i) +
+                            " brings the 257th)");
             colours.push_back(colour);
         }
         pixels[i] = static_cast<uint8_t>(k);
+    }
+    if (transparent > 0 && opaque_key > 0) {
+        warn(std::string(in) + ": " + std::to_string(opaque_key) +
+             " opaque #FF00FF pixels kept opaque, in a palette entry apart from the " + std::to_string(transparent) +
+             " transparent ones");
+    }
+    if (transparent > 0 && pixels[0] != pixels[first_transparent]) {
+        warn(std::string(in) + ": pixel " + pixel_name(rgba, first_transparent) + " and " +
+             std::to_string(transparent - 1) + " others are transparent but the top-left pixel is not; the game " +
+             "makes transparent only the pixels of the top-left pixel's entry");
     }
     IndexedImage image{};
     image.width = rgba.width;
     image.height = rgba.height;
     for (size_t k = 0; k < colours.size(); ++k) {
-        image.palette[k * 3 + 0] = static_cast<uint8_t>(colours[k] >> 16);
-        image.palette[k * 3 + 1] = static_cast<uint8_t>(colours[k] >> 8);
-        image.palette[k * 3 + 2] = static_cast<uint8_t>(colours[k]);
+        const uint32_t colour = colours[k] == TRANSPARENT_ENTRY ? KEY_COLOUR : colours[k];
+        image.palette[k * 3 + 0] = static_cast<uint8_t>(colour >> 16);
+        image.palette[k * 3 + 1] = static_cast<uint8_t>(colour >> 8);
+        image.palette[k * 3 + 2] = static_cast<uint8_t>(colour);
     }
     image.pixels = pixels.data();
     if (write_indexed_image(out, image) != 0) return fail(std::string(out) + ": cannot write");

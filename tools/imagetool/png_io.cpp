@@ -21,12 +21,19 @@ bool write_png(const std::string& path, const RgbaImage& image, std::string& err
     return true;
 }
 
-bool read_png(const std::string& path, RgbaImage& image, std::string& error) {
+bool read_png(const std::string& path, int max_side, RgbaImage& image, std::string& error) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) {
         error = path + ": not a readable PNG: " + png.message;
+        return false;
+    }
+    // Only the header has been read: a tiny file may claim a huge image.
+    if (png.width > static_cast<png_uint_32>(max_side) || png.height > static_cast<png_uint_32>(max_side)) {
+        error = path + ": image of " + std::to_string(png.width) + "x" + std::to_string(png.height) +
+                " pixels, larger than " + std::to_string(max_side) + " a side";
+        png_image_free(&png);
         return false;
     }
     png.format = PNG_FORMAT_RGBA;

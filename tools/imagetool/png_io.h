@@ -12,6 +12,8 @@ struct RgbaImage {
 };
 
 bool write_png(const std::string& path, const RgbaImage& image, std::string& error);
-bool read_png(const std::string& path, RgbaImage& image, std::string& error);
+// Refuses a PNG whose header claims a side above max_side before anything is decoded
+// or allocated for its pixels.
+bool read_png(const std::string& path, int max_side, RgbaImage& image, std::string& error);
 
 }  // namespace vorlank::imagetool

@@ -25,7 +25,7 @@ using namespace vorlank;
 bool read_file(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::cerr << path << ": cannot be read\n";
+        std::cerr << printable(path) << ": cannot be read\n";
         return false;
     }
     std::ostringstream all;
@@ -39,14 +39,14 @@ bool write_file(const std::string& path, const void* bytes, size_t size) {
     out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     out.close();
     if (!out) {
-        std::cerr << path << ": cannot be written\n";
+        std::cerr << printable(path) << ": cannot be written\n";
         return false;
     }
     return true;
 }
 
 bool report(const std::vector<std::string>& problems) {
-    for (const std::string& p : problems) std::cerr << p << "\n";
+    for (const std::string& p : problems) std::cerr << printable(p) << "\n";
     return problems.empty();
 }
 
@@ -65,7 +65,7 @@ bool load_binary(const std::string& path, CompiledStage& stage) {
     const auto* image = reinterpret_cast<const uint8_t*>(bytes.data());
     char why[STAGE_PROBLEM_SIZE];
     if (stage_image_problem(image, bytes.size(), why, sizeof why)) {
-        std::cerr << path << ": not a stage file: " << why << "\n";
+        std::cerr << printable(path) << ": not a stage file: " << why << "\n";
         return false;
     }
     decode_stage(image, bytes.size(), data);
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         for (int i = 2; i < argc; ++i) {
             const std::string path = argv[i];
             const bool loaded = ends_with(path, ".stage") ? compile_file(path, stage) : load_binary(path, stage);
-            if (loaded) std::cout << stage_report(stage, path) << std::flush;
+            if (loaded) std::cout << printable(stage_report(stage, path)) << std::flush;
             all_read &= loaded;
         }
         return all_read ? 0 : 1;

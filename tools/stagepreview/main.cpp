@@ -198,7 +198,7 @@ bool load_stage_file(const std::string& path, StageData& data) {
         static CompiledStage compiled;
         std::vector<std::string> errors;
         if (!compile_stage_text(bytes, path, compiled, errors)) {
-            for (const std::string& e : errors) std::cerr << e << "\n";
+            for (const std::string& e : errors) std::cerr << printable(e) << "\n";
             return false;
         }
         data = compiled.data;
