@@ -502,7 +502,7 @@ table 1 t
   entry 30 hopper 6 0 face-left
 end
 formation t 700 168
-enemy brute-a 900 168
+enemy brute-a 1200 168
 limit set top now 1000 -300
 pan goal right 1200 136
 limit set left pending 1100 0
@@ -519,10 +519,10 @@ limit set right now 1500 0
         "  low ceilings (a roof within 64 px over a floor): x 384-512\n",
         "  stairs of platforms: up x 600-800 (3 steps)\n",
         "  auto-scroll right 1.0 px/frame from x 600 to x 1100: 244 px, 4.1 s\n",
-        "  arena x 1100-1500 (left and right limits)\n",
+        "  arena x 1100-1500 (left and right limits): brute-a 1\n",
         "pieces: ceiling 1 ground 11 platform 3 (15 objects)",
         "walker 1 (0+1) brute-a 1 (1+0) hopper 1 (0+1)",
-        "  first appearances: walker x 820 hopper x 844 brute-a x 900\n",
+        "  first appearances: walker x 820 hopper x 844 brute-a x 1200\n",
         "  time: auto-scroll 4.1 s, walking the rest at top speed ",
         "limit 100 s\n",
     };

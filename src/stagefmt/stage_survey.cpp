@@ -70,6 +70,7 @@ struct Survey {
     int32_t goal_event = -1;
     double length = 0;  // to the last right limit, else a screen past the goal
     double extent = 0;  // to the right end of the last object, if that is further
+    std::vector<Range> pits;
 
     explicit Survey(const StageData& d) : data(d), objects(placed_objects(d)), scrolls(scroll_sections(d)) {
         for (int32_t i = 0; i < d.event_count; ++i) {
@@ -83,6 +84,7 @@ struct Survey {
         for (const PlacedObject& o : objects) extent = std::max(extent, o.x + o.half_width);
         if (length == 0) length = extent;
         extent = std::min(extent, SURVEYED_MAX);
+        pits = column_runs(0, extent, PIT_MIN, [&](double x) { return pit(x); });
     }
 
     bool spans(const PlacedObject& o, double x) const { return o.half_width > 0 && std::abs(o.x - x) < o.half_width; }
@@ -144,7 +146,7 @@ void report_ground(std::ostringstream& out, const Survey& s) {
         out << "\n  ground spans y " << widths.begin()->first << " to " << widths.rbegin()->first << " ("
             << widths.rbegin()->first - widths.begin()->first << " px)";
     out << "\n";
-    const std::vector<Range> pits = column_runs(0, s.extent, PIT_MIN, [&](double x) { return s.pit(x); });
+    const std::vector<Range>& pits = s.pits;
     double total = 0;
     for (const Range& r : pits) total += r.to - r.from;
     out << "  pits (no ground above the line where a fall is lost): " << ranges_text(pits);
@@ -191,6 +193,33 @@ void report_vertical(std::ostringstream& out, const StageData& d) {
             << " at x " << descent_x << ")\n";
 }
 
+// Calls f(type, x, by_event) for every enemy an event or a formation entry places.
+template <typename Visit>
+void each_enemy(const StageData& d, Visit f) {
+    for (int32_t i = 0; i < d.event_count; ++i) {
+        const StageEvent& e = d.events[i];
+        if (e.kind == EVENT_ENEMY && e.param >= 1 && e.param <= ENEMY_TYPES) f(e.param, static_cast<double>(e.x), true);
+        if (e.kind != EVENT_FORMATION || e.param < 1 || e.param >= FORMATION_TABLES) continue;
+        for (int32_t k = 0; k < d.formation_entry_counts[e.param] && k < FORMATION_ENTRIES; ++k) {
+            const FormationEntry& entry = d.formation_entries[e.param][k];
+            if (entry.enemy_type >= 1 && entry.enemy_type <= ENEMY_TYPES)
+                f(entry.enemy_type, e.x + FORMATION_CELL * static_cast<double>(entry.cell_x), false);
+        }
+    }
+}
+
+// ": brute-a 1, walker 3" for the enemies placed from x `from` to `to`.
+std::string enemies_between(const StageData& d, double from, double to) {
+    int32_t counts[ENEMY_TYPES + 1] = {};
+    each_enemy(d, [&](int32_t type, double x, bool) {
+        if (x >= from && x <= to) ++counts[type];
+    });
+    std::string text;
+    for (int32_t t = 1; t <= ENEMY_TYPES; ++t)
+        if (counts[t] > 0) text += (text.empty() ? ": " : ", ") + std::string(enemy_type_name(t)) + " " + std::to_string(counts[t]);
+    return text;
+}
+
 void report_set_pieces(std::ostringstream& out, const Survey& s) {
     const StageData& d = s.data;
     const std::vector<Range> low = column_runs(0, s.extent, LOW_PASSAGE_MIN, [&](double x) { return s.low_passage(x); });
@@ -227,14 +256,22 @@ void report_set_pieces(std::ostringstream& out, const Survey& s) {
         static const char* const DIRECTIONS[] = {"left", "right", "up", "down"};
         out << "  auto-scroll " << DIRECTIONS[sc.digit] << " " << fixed(sc.speed, 1) << " px/frame from x "
             << d.events[sc.event].x << (sc.end_event >= 0 ? " to x " + std::to_string(d.events[sc.end_event].x) : " on")
-            << ": " << fixed(sc.distance) << " px, " << fixed(sc.frames() / FPS, 1) << " s\n";
+            << ": " << fixed(sc.distance) << " px, " << fixed(sc.frames() / FPS, 1) << " s";
+        // A scroll over pits is a chase: the player must keep up in the air.
+        const double to = sc.end_event >= 0 ? d.events[sc.end_event].x : s.extent;
+        const int64_t over = std::count_if(s.pits.begin(), s.pits.end(), [&](const Range& r) {
+            return r.to > d.events[sc.event].x && r.from < to;
+        });
+        if (sc.horizontal() && over > 0) out << ", over " << over << (over == 1 ? " pit" : " pits");
+        out << "\n";
     }
     for (int32_t i = 0; i < d.event_count; ++i) {
         const StageEvent& e = d.events[i];
         if (e.kind != EVENT_SCROLL_LIMIT || e.param < 0 || e.param % LIMIT_DEFERRED != 1) continue;
         const Limits before = limits_at(d, e.x, true);
         if (before.left >= 0 && e.x - before.left <= ARENA_WIDTH_MAX)
-            out << "  arena x " << before.left << "-" << e.x << " (left and right limits)\n";
+            out << "  arena x " << before.left << "-" << e.x << " (left and right limits)"
+                << enemies_between(d, before.left, e.x) << "\n";
         else
             out << "  right limit at x " << e.x << "\n";
     }
@@ -252,20 +289,10 @@ void report_enemies(std::ostringstream& out, const StageData& d) {
     int32_t by_event[ENEMY_TYPES + 1] = {}, by_formation[ENEMY_TYPES + 1] = {};
     double first[ENEMY_TYPES + 1];
     std::fill(std::begin(first), std::end(first), 1e18);
-    for (int32_t i = 0; i < d.event_count; ++i) {
-        const StageEvent& e = d.events[i];
-        if (e.kind == EVENT_ENEMY && e.param >= 1 && e.param <= ENEMY_TYPES) {
-            ++by_event[e.param];
-            first[e.param] = std::min(first[e.param], static_cast<double>(e.x));
-        }
-        if (e.kind != EVENT_FORMATION || e.param < 1 || e.param >= FORMATION_TABLES) continue;
-        for (int32_t k = 0; k < d.formation_entry_counts[e.param] && k < FORMATION_ENTRIES; ++k) {
-            const FormationEntry& entry = d.formation_entries[e.param][k];
-            if (entry.enemy_type < 1 || entry.enemy_type > ENEMY_TYPES) continue;
-            ++by_formation[entry.enemy_type];
-            first[entry.enemy_type] = std::min(first[entry.enemy_type], e.x + FORMATION_CELL * static_cast<double>(entry.cell_x));
-        }
-    }
+    each_enemy(d, [&](int32_t type, double x, bool by_an_event) {
+        ++(by_an_event ? by_event : by_formation)[type];
+        first[type] = std::min(first[type], x);
+    });
     out << "  enemies (events + formation entries):";
     std::vector<std::pair<double, int32_t>> order;
     for (int32_t t = 1; t <= ENEMY_TYPES; ++t) {
