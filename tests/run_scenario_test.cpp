@@ -284,9 +284,11 @@ TEST_F(RunScenarioTest, SameSeedAndScriptEndInTheSameStateBitForBit) {
     EXPECT_EQ(difference, nullptr) << "differs in " << difference;
     EXPECT_EQ(first.clock_ticks, second.clock_ticks);
 
-    // A changed frame is seen: the comparison is not blind.
+    // A changed frame is seen: the comparison is not blind. The change falls in the idle
+    // lead-in, where the player stands under control; later on a hurt stun can swallow a
+    // one-frame change without a trace.
     Script changed = script;
-    changed.frames[300] = 1u << BUTTON_LEFT;
+    changed.frames[110] = 1u << BUTTON_LEFT;
     start_game(changed);
     runner::play_script(changed);
     GameSnapshot third{};
