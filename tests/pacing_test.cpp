@@ -1,9 +1,13 @@
 // Frame pacing on the fake clock, the quit check and the start-up of the platform.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/draw.h"
+#include "platform/images.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/window.h"
@@ -177,6 +181,83 @@ TEST(InitPlatform, OpensTheWindowAudioAndInputAsAsked) {
     test::reset_game_state();
     init_platform("Vorlank", 640, 480, 0, 0);
     EXPECT_TRUE(headless::cursor_shown());
+}
+
+// Window events: mouse positions come in the logical space, and Alt+Enter and F11 switch
+// full screen on the spot without reaching the caller.
+TEST(WindowEvents, MapTheMouseAndSwitchFullScreen) {
+    test::reset_game_state();
+    init_platform("Vorlank", 640, 480, 0, 1);
+    using media::EventKind;
+    headless::push_mouse(EventKind::mouse_down, 639, 479, 1);
+    headless::push_key(KEY_F11);
+    headless::push_key(KEY_RETURN, true);  // Alt+Enter
+    headless::push_key(KEY_RETURN);        // Enter alone is an ordinary key
+    headless::push_key(KEY_KP_ENTER, true);
+    WindowEvent event = next_window_event();
+    EXPECT_EQ(event.kind, WindowEventKind::mouse_down);
+    EXPECT_EQ(event.x, 319);
+    EXPECT_EQ(event.y, 239);
+    EXPECT_EQ(event.button, 1);
+    event = next_window_event();
+    EXPECT_EQ(event.kind, WindowEventKind::key_down) << "F11 and Alt+Enter were taken on the way";
+    EXPECT_EQ(event.key, KEY_RETURN);
+    EXPECT_FALSE(headless::video_fullscreen()) << "on, then off again";
+    EXPECT_EQ(next_window_event().kind, WindowEventKind::none);
+    EXPECT_TRUE(headless::video_fullscreen()) << "keypad Enter with Alt switched it on";
+    EXPECT_EQ(fullscreen_on, 1);
+    EXPECT_EQ(poll_quit_events(), 0);
+    headless::push_key(KEY_F11);
+    headless::push_key(KEY_ESCAPE);
+    EXPECT_EQ(poll_quit_events(), 1) << "the main loop's poll switches too";
+    EXPECT_EQ(fullscreen_on, 0);
+}
+
+// A driver that sets the mode anew loses the GL context: every loaded texture is uploaded
+// again, from the texels kept at loading, and the slots take the new names.
+TEST(WindowEvents, ANewContextGetsTheTexturesBack) {
+    test::reset_game_state();
+    headless::set_recording(true);
+    init_platform("Vorlank", 640, 480, 0, 1);
+    const std::string path = "/tmp/vorlank-context-" + std::to_string(getpid());
+    IndexedImage image{};
+    image.width = 20;
+    image.height = 10;
+    std::vector<uint8_t> pixels(200);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 7);
+    for (int i = 0; i < 768; ++i) image.palette[i] = static_cast<uint8_t>(i * 5);
+    image.pixels = pixels.data();
+    ASSERT_EQ(write_indexed_image(path.c_str(), image), 0);
+    load_texture(3, path.c_str(), 1);
+    load_texture(80, path.c_str(), 0);
+    std::remove(path.c_str());
+    ASSERT_EQ(headless::uploads().size(), 2u);
+    const TextureSlot before3 = textures[3], before80 = textures[80];
+
+    set_fullscreen(1);
+    EXPECT_EQ(headless::uploads().size(), 2u) << "the context survived: nothing to upload";
+    set_fullscreen(0);
+
+    headless::set_mode_change_loses_context(true);
+    set_fullscreen(1);
+    EXPECT_EQ(fullscreen_on, 1);
+    const auto& uploads = headless::uploads();
+    ASSERT_EQ(uploads.size(), 4u);
+    EXPECT_EQ(uploads[2].rgba, uploads[0].rgba);
+    EXPECT_EQ(uploads[3].rgba, uploads[1].rgba);
+    EXPECT_EQ(uploads[2].width, before3.tex_width);
+    EXPECT_EQ(textures[3].gl_name, uploads[2].name);
+    EXPECT_EQ(textures[80].gl_name, uploads[3].name);
+    EXPECT_NE(textures[3].gl_name, before3.gl_name);
+    EXPECT_EQ(textures[80].image_width, before80.image_width);
+}
+
+TEST(InitPlatform, NoDisplayEndsWithOneLineAndStatusOne) {
+    test::reset_game_state();
+    headless::set_no_display(true);
+    EXPECT_EXIT(init_platform("Vorlank", 640, 480, 0, 1), ::testing::ExitedWithCode(1),
+                "^vorlank: no display to show the window on [^\n]*\n$");
+    headless::set_no_display(false);
 }
 
 }  // namespace
