@@ -248,12 +248,14 @@ void print_stage(const StageReport& r, bool verbose) {
 }
 
 // The assertions of --check; each failure is printed, and the result says if all held.
-bool check(const std::vector<StageReport>& reports, const double per_difficulty[3], const bool played[3]) {
+bool check(const std::vector<StageReport>& reports, const std::vector<int32_t>& missing,
+           const double per_difficulty[3], const bool played[3]) {
     bool ok = true;
     auto fail = [&](const std::string& message) {
         std::printf("FAIL %s\n", message.c_str());
         ok = false;
     };
+    for (int32_t number : missing) fail(stage_label(number) + ": not played, its file is missing");
     for (const StageReport& r : reports) {
         const std::string name = stage_label(r.number);
         if (!r.fades.empty()) fail(name + ": " + std::to_string(r.fades.size()) + " fade-ins within 48 px of the player");
@@ -332,11 +334,20 @@ int main(int argc, char** argv) {
     runner::begin_run(start);
 
     std::vector<StageReport> reports;
+    std::vector<int32_t> missing;
     double hearts[3] = {}, per_difficulty[3] = {};
     int32_t stages_played[3] = {};
     bool played[3] = {};
     for (int32_t number : STAGE_NUMBERS) {
         if (only_stage >= 0 && number != only_stage) continue;
+        // The game would play whatever stage it loaded before in place of a missing one.
+        char file[16];
+        std::snprintf(file, sizeof file, "data/stg_%02d", number);
+        if (!std::filesystem::is_regular_file(file)) {
+            std::printf("%s: no %s in the data directory; not played\n", stage_label(number).c_str(), file + 5);
+            missing.push_back(number);
+            continue;
+        }
         StageReport report;
         report.number = number;
         for (int32_t seed = 1; seed <= seeds; ++seed) add(report, play_stage(number, static_cast<uint32_t>(seed)));
@@ -359,6 +370,6 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove(scratch / "data", ignored);
     std::filesystem::remove_all(scratch, ignored);
-    if (check_mode) return check(reports, per_difficulty, played) ? 0 : 1;
+    if (check_mode) return check(reports, missing, per_difficulty, played) ? 0 : 1;
     return 0;
 }
