@@ -66,12 +66,20 @@ struct Fade {
     uint32_t seed;
 };
 
+// Where the player waited longest without a break.
+struct Stretch {
+    int32_t frames = 0;
+    double from_x = 0, to_x = 0;
+    uint32_t seed = 0;
+};
+
 struct Outcome {
     bool cleared = false;
     int32_t frames = 0;
     int32_t hearts_lost = 0;
     std::vector<Loss> losses;
     int32_t scroll_wait = 0, limit_wait = 0;  // frames pressed against the right edge, no enemy in view
+    Stretch longest_wait;
     std::vector<Fade> fades;
     int32_t pop_ins = 0;  // stage objects that appeared inside the open view
 };
@@ -83,6 +91,7 @@ struct StageReport {
     int32_t hearts_lost = 0;
     std::vector<Loss> losses;
     int64_t scroll_wait = 0, limit_wait = 0;
+    Stretch longest_wait;
     std::vector<Fade> fades;
     int64_t pop_ins = 0;
 };
@@ -147,6 +156,7 @@ Outcome play_stage(int32_t number, uint32_t seed) {
     Outcome out;
     bool fade_counted[ENEMY_SLOTS] = {};  // the slot's fade-in has been counted already
     bool was_live[STAGE_OBJECT_SLOTS] = {};
+    Stretch wait{0, 0, 0, seed};
     int32_t limit_frames = -1;
     for (int32_t frame = 0;; ++frame) {
         const int32_t hearts_before = player.hearts, hurt_before = player.hurt_timer;
@@ -168,7 +178,14 @@ Outcome play_stage(int32_t number, uint32_t seed) {
         // Waiting: pressed against the right edge with nothing on screen to fight.
         const bool pressed = (held & (1 << BUTTON_RIGHT)) && player.autopilot == AUTOPILOT_OFF &&
                              player.x >= camera.x + VIEW_HALF_W - EDGE_PRESSED;
-        if (pressed && !enemy_in_view()) ++(auto_scroll_flags > 0 ? out.scroll_wait : out.limit_wait);
+        if (pressed && !enemy_in_view()) {
+            ++(auto_scroll_flags > 0 ? out.scroll_wait : out.limit_wait);
+            if (wait.frames++ == 0) wait.from_x = player.x;
+            wait.to_x = player.x;
+            if (wait.frames > out.longest_wait.frames) out.longest_wait = wait;
+        } else {
+            wait.frames = 0;
+        }
         for (int32_t i = 0; i < ENEMY_SLOTS; ++i) {
             const Enemy& e = enemies[i];
             // A slot fades in once per spawn: it is freed before it can be spawned again.
@@ -202,6 +219,7 @@ void add(StageReport& report, const Outcome& o) {
     report.losses.insert(report.losses.end(), o.losses.begin(), o.losses.end());
     report.scroll_wait += o.scroll_wait;
     report.limit_wait += o.limit_wait;
+    if (o.longest_wait.frames > report.longest_wait.frames) report.longest_wait = o.longest_wait;
     report.fades.insert(report.fades.end(), o.fades.begin(), o.fades.end());
     report.pop_ins += o.pop_ins;
 }
@@ -234,8 +252,13 @@ void print_stage(const StageReport& r, bool verbose) {
                                               l.seed);
                                 return std::string(t);
                             }).c_str());
-    std::printf("\n  waiting pressed against the right edge: %.1f s per run (auto-scroll %.1f, limit %.1f)\n",
+    std::printf("\n  waiting pressed against the right edge: %.1f s per run (auto-scroll %.1f, limit %.1f)",
                 waiting_seconds(r), per_run_seconds(r.scroll_wait, r.runs), per_run_seconds(r.limit_wait, r.runs));
+    const Stretch& w = r.longest_wait;
+    if (w.frames >= FRAMES_PER_SECOND / 2)
+        std::printf(", longest %.1f s at x %.0f-%.0f (seed %u)", static_cast<double>(w.frames) / FRAMES_PER_SECOND,
+                    w.from_x, w.to_x, w.seed);
+    std::printf("\n");
     std::printf("  fade-ins within 48 px of the player: %zu", r.fades.size());
     if (!r.fades.empty())
         std::printf(": %s", listing(r.fades, verbose, [](const Fade& f) {
