@@ -80,7 +80,7 @@ done
 vk_key_up Right
 
 vk_press_keys Escape
-vk_wait_exit 10
+vk_wait_exit "$VK_START_SECONDS"
 if [ "$VK_GAME_STATUS" -ne 1 ]; then
   keep_damaged_data
   vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"

@@ -194,6 +194,6 @@ vk_log "$index shots: walker from $first_walker, sparks from $first_spark, score
   vk_fail "the sparks (shot $first_spark) and the score change (shot $first_change) are apart"
 
 vk_press_keys Escape
-vk_wait_exit 10
+vk_wait_exit "$VK_START_SECONDS"
 [ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
 vk_log "PASS"

@@ -35,7 +35,6 @@ icon_case() {
   for file in "$data"/*; do [ "$(basename "$file")" = icon.bmp ] || ln -s "$file" "$mod/"; done
   if [ -d "$icon" ]; then mkdir "$mod/icon.bmp"; else ln -s "$icon" "$mod/icon.bmp"; fi
   rm -rf "$VK_SCRATCH/game"
-  VK_WINDOW=
   vk_start_game "$binary" "$mod"
   vk_wait_question
   peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$VK_GAME_PID/status")

@@ -130,6 +130,7 @@ vk_start_wm() {
 vk_start_game() {
   local binary=$1 data=${2:-}
   VK_GAME_DIR="$VK_SCRATCH/game"
+  VK_WINDOW=  # a new game has a window of its own
   mkdir -p "$VK_GAME_DIR"
   if [ -n "$data" ]; then ln -s "$data" "$VK_GAME_DIR/data"; fi
   (cd "$VK_GAME_DIR" && SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$VK_SCRATCH/config" exec "$binary" </dev/null >"$VK_SCRATCH/game.log" 2>&1) &

@@ -42,9 +42,9 @@ vk_colour_near "$FIRST_PAGE" "$SKY" && vk_fail "the page colour cannot be told f
 # One key held over several frames, so the once-a-frame sampling sees it.
 press() {
   vk_key_down "$1"
-  sleep 0.12
+  sleep "$VK_KEY_HOLD_SECONDS"
   vk_key_up "$1"
-  sleep 0.12
+  sleep "$VK_KEY_HOLD_SECONDS"
 }
 
 vk_start_xvfb
@@ -52,7 +52,7 @@ vk_start_game "$binary" "$data"
 vk_answer_question no
 vk_wait_game_window
 
-vk_wait_game_pixel $SKY_POINT "$SKY" 10 || vk_fail "the title's sky did not appear"
+vk_wait_game_pixel $SKY_POINT "$SKY" "$VK_START_SECONDS" || vk_fail "the title's sky did not appear"
 # The title's opening wipe takes 20 frames; let it finish before the picture.
 sleep 0.5
 read -r wx wy ww wh <<<"$(vk_window_geometry "$VK_WINDOW")"
@@ -66,26 +66,33 @@ sleep 0.3
 press Up  # EASY -> the ranking entry
 press z   # confirms it
 read -r lx ly <<<"${PAGE_POINTS[0]}"
-vk_wait_game_pixel $((2 * lx)) $((2 * ly)) "$FIRST_PAGE" 5 || vk_fail "the ranking page did not appear"
-sleep 0.5  # the opening wipe is over
-vk_screenshot "$VK_SCRATCH/ranking.png"
-for point in "${PAGE_POINTS[@]}"; do
-  read -r lx ly <<<"$point"
-  expected=$(page_colour "$point")
-  seen=$(vk_pixel "$VK_SCRATCH/ranking.png" $((wx + 2 * lx)) $((wy + 2 * ly)))
-  vk_colour_near "$seen" "$expected" ||
-    vk_fail "ranking screenshot shows ($seen) at logical ($point), not the page's ($expected)"
+vk_wait_game_pixel $((2 * lx)) $((2 * ly)) "$FIRST_PAGE" "$VK_START_SECONDS" || vk_fail "the ranking page did not appear"
+# The opening wipe uncovers the page in bands: wait until every point shows it.
+page_shown() {
+  local point lx ly expected
+  vk_screenshot "$VK_SCRATCH/ranking.png"
+  for point in "${PAGE_POINTS[@]}"; do
+    read -r lx ly <<<"$point"
+    expected=$(page_colour "$point")
+    seen=$(vk_pixel "$VK_SCRATCH/ranking.png" $((wx + 2 * lx)) $((wy + 2 * ly)))
+    vk_colour_near "$seen" "$expected" || { failed_point=$point; return 1; }
+  done
+}
+end=$(vk_deadline "$VK_START_SECONDS")
+until page_shown; do
+  vk_before "$end" || vk_fail "ranking screenshot shows ($seen) at logical ($failed_point), not the page's colour"
+  sleep 0.05
 done
 seen=$(vk_pixel "$VK_SCRATCH/ranking.png" $((wx + 320)) $((wy + 60)))
 vk_colour_near "$seen" "$SKY" && vk_fail "the sky still shows on the ranking page"
 vk_log "ranking shown, screenshot $VK_SCRATCH/ranking.png"
 
 press z   # back through the logo
-vk_wait_game_pixel 40 40 "$WHITE" 5 || vk_fail "the ranking did not lead to the logo"
-vk_wait_game_pixel $SKY_POINT "$SKY" 8 || vk_fail "the logo did not lead back to the title"
+vk_wait_game_pixel 40 40 "$WHITE" "$VK_START_SECONDS" || vk_fail "the ranking did not lead to the logo"
+vk_wait_game_pixel $SKY_POINT "$SKY" "$VK_START_SECONDS" || vk_fail "the logo did not lead back to the title"
 vk_log "back on the title"
 
 vk_press_keys Escape
-vk_wait_exit 10
+vk_wait_exit "$VK_START_SECONDS"
 [ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
 vk_log "PASS"

@@ -81,7 +81,7 @@ vk_colours_apart "$VK_SCRATCH/not_blade.colours" "$VK_SCRATCH/blade.all" "$VK_TO
 vk_log "own colours: player $(wc -l <"$VK_SCRATCH/player.colours"), blade $(wc -l <"$VK_SCRATCH/blade.colours")"
 
 # Title, menu, EASY.
-vk_wait_game_pixel 320 60 "$SKY" 10 || vk_fail "the title scene's sky did not appear"
+vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the title scene's sky did not appear"
 vk_press_keys z
 sleep 0.5
 vk_press_keys z
@@ -200,7 +200,7 @@ convert "$VK_SCRATCH/slashing.png" -crop "112x64+$box_x+$box_y" +repage "$VK_SCR
 vk_log "slash at ${best_ms} ms ($best_count pixels of the blade)"
 
 vk_press_keys Escape
-vk_wait_exit 10
+vk_wait_exit "$VK_START_SECONDS"
 [ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
 vk_log "PASS"
 [ -z "${VK_KEEP_SCRATCH:-}" ] || vk_log "pictures kept in $VK_SCRATCH"

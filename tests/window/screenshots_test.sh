@@ -136,9 +136,9 @@ colour_count() {
 # One key held over several frames, so the once-a-frame sampling sees it.
 press() {
   vk_key_down "$1"
-  sleep 0.12
+  sleep "$VK_KEY_HOLD_SECONDS"
   vk_key_up "$1"
-  sleep 0.12
+  sleep "$VK_KEY_HOLD_SECONDS"
 }
 
 # The game in a fresh working directory (no save: the defaults) with the data given.
@@ -147,12 +147,12 @@ start_session() {
   vk_start_game "$binary" "$1"
   vk_answer_question no
   vk_wait_game_window
-  vk_wait_game_pixel 320 60 "$SKY" 15 || vk_fail "the title's sky did not appear"
+  vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the title's sky did not appear"
 }
 
 end_session() {
   vk_press_keys Escape
-  vk_wait_exit 10
+  vk_wait_exit "$VK_START_SECONDS"
   [ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
 }
 
@@ -240,9 +240,9 @@ vk_start_xvfb
 
 # ---- Title, menu and stage from the real data ----
 start_session "$data"
-take_checked title check_title 5
+take_checked title check_title 20
 press z  # the menu rises 16 units a frame to its full 60
-take_checked menu check_menu 5
+take_checked menu check_menu 20
 press z  # EASY: the wipe closes, the first stage opens and the player flies in
 sleep 4  # so the picture shows the player on the ground
 # X held down: the picture catches the slash mid-swing (its frames run 0.1 to 0.2 s after
@@ -273,7 +273,7 @@ take_checked results check_results 40
 
 # Z leaves through the logo, which writes the save: EASY cleared, 30000 at the top.
 press z
-vk_wait_game_pixel 320 60 "$SKY" 10 || vk_fail "the results did not lead back to the title"
+vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the results did not lead back to the title"
 save="$VK_SCRATCH/game/save"
 [ -f "$save" ] || vk_fail "no save file after the results"
 read -r -a saved <<<"$(od -An -v -t d4 -j 1024 -N 24 "$save" | tr '\n' ' ')"

@@ -33,13 +33,13 @@ vk_wait_game_window
 # Title, then Z raises the menu (cursor on EASY) and Z confirms; the wipe closes over
 # the title and opens again on the first stage. The HUD checks below tell the stage
 # from the title, whose sky looks the same.
-vk_wait_game_pixel 320 60 "$SKY" 10 || vk_fail "the title scene's sky did not appear"
+vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the title scene's sky did not appear"
 vk_press_keys z
 sleep 0.5
 vk_press_keys z
 # The wipe takes 20 frames to close and 20 to open again; give the player time to fly in.
 sleep 2
-vk_wait_game_pixel 400 80 "$SKY" 5 || vk_fail "no sky in the upper middle after starting the run"
+vk_wait_game_pixel 400 80 "$SKY" "$VK_START_SECONDS" || vk_fail "no sky in the upper middle after starting the run"
 vk_log "stage 0 on screen"
 
 # One screenshot of the window, sampled down to the 320x240 logical pixels.
@@ -137,6 +137,6 @@ object_pixels=$(count_near "$VK_SCRATCH/stage.hist" "$VK_SCRATCH/img_object$set_
 vk_log "objects: $object_pixels pixels of set $set_number's own colours"
 
 vk_press_keys Escape
-vk_wait_exit 10
+vk_wait_exit "$VK_START_SECONDS"
 [ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
 vk_log "PASS"

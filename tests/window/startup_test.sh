@@ -36,8 +36,8 @@ vk_answer_question no
 
 # After the question the logo scene starts black and fades to a white screen; the white
 # fill covers the whole window, so its quad was drawn in the winding the culling keeps.
-vk_wait_game_pixel 40 40 "$BLACK" 5 || vk_fail "the logo scene did not start black"
-vk_wait_game_pixel 40 40 "$WHITE" 5 || vk_fail "the logo scene did not fade to white"
+vk_wait_game_pixel 40 40 "$BLACK" "$VK_START_SECONDS" || vk_fail "the logo scene did not start black"
+vk_wait_game_pixel 40 40 "$WHITE" "$VK_START_SECONDS" || vk_fail "the logo scene did not fade to white"
 # Judge the other points on the very screenshot that showed white: on a loaded machine a
 # fresh screenshot per point can take long enough for the logo scene to have moved on.
 white_shot="$VK_SCRATCH/white.png"
@@ -51,11 +51,11 @@ vk_log "logo screen went from black to white"
 
 # About 140 frames after the start the title's sky opens from black; window (320, 60)
 # is logical (160, 30), between the title's frame border and its clouds.
-vk_wait_game_pixel 320 60 "$SKY" 8 || vk_fail "the title scene's sky did not appear"
+vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the title scene's sky did not appear"
 vk_log "title scene reached"
 
 vk_press_keys Escape
-vk_wait_exit 10
+vk_wait_exit "$VK_START_SECONDS"
 [ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
 
 [ -f "$VK_GAME_DIR/save" ] || vk_fail "no save file was written"
