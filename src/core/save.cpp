@@ -2,7 +2,9 @@
 // The file is 268 little-endian int32 in record order, read and written field by field.
 // A save is never traded for less than it held: it is replaced atomically where its
 // directory allows, rewritten in place where only the file is writable, and left alone
-// when it could not be read or is not a plain file.
+// when it could not be read or is not a plain file. A file of the wrong size loses
+// nothing either: a short one fills the record from its start (the rest zero) and is
+// written back whole, a longer one keeps its bytes past the record.
 #include "core/save.h"
 
 #include <dirent.h>
