@@ -14,9 +14,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl1.2-compat-dev libsdl-mixer1.2-dev libgl-dev libgl1-mesa-dri
   libvorbis-dev libpng-dev
-  # The window tests: a private X server, input, screenshots, and a window manager
-  # (openbox), without which full screen cannot be seen under Xvfb.
-  xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
+  # The window tests: a private X server, input, screenshots, a window manager (openbox),
+  # without which full screen cannot be seen under Xvfb, and a Wayland compositor
+  # (weston, drawn in a window of that X server) to run the game as a Wayland client.
+  xvfb xauth xdotool x11-utils x11-apps imagemagick openbox weston
   clang libclang-rt-14-dev file
 )
 # Only the test run needs Debian's own package checkers.

@@ -79,7 +79,10 @@ void init_platform(const char* caption, int32_t width, int32_t height, int32_t f
     media::set_caption(caption, "");
     set_window_icon();
     std::atexit(media::shutdown);
-    if (!media::set_video_mode(width, height, fullscreen > 0)) std::exit(EXIT_MEDIA_FAILURE);
+    if (!media::set_video_mode(width, height, fullscreen > 0)) {
+        std::fprintf(stderr, "vorlank: the window could not be opened: %s\n", media::error_text());
+        std::exit(EXIT_MEDIA_FAILURE);
+    }
     video_width = width;
     video_height = height;
     fullscreen_on = fullscreen > 0 ? 1 : 0;

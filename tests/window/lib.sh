@@ -5,6 +5,8 @@
 #   vk_setup                     scratch directory, clean-up on exit
 #   vk_start_xvfb [WxHxD]        a private X server; exports DISPLAY
 #   vk_start_wm                  openbox on it, for full screen (see the function)
+#   vk_start_weston              a Wayland compositor in a window of it; exports
+#                                VK_WAYLAND_DISPLAY and VK_WAYLAND_RUNTIME_DIR
 #   vk_start_game BIN [DATA]     the game in $VK_GAME_DIR (DATA linked in as data/)
 #   vk_wait_game_window          waits for the game's window; sets VK_WINDOW
 #   vk_wait_question             waits for the start-up question in it (No highlighted)
@@ -44,6 +46,9 @@ VK_QUESTION_OTHER="56 64 96"
 VK_SCRATCH=
 VK_XVFB_PID=
 VK_WM_PID=
+VK_WESTON_PID=
+VK_WAYLAND_DISPLAY=
+VK_WAYLAND_RUNTIME_DIR=
 VK_GAME_PID=
 VK_GAME_DIR=
 VK_WINDOW=
@@ -59,6 +64,10 @@ vk_fail() {
     echo "--- game output ---" >&2
     cat "$VK_SCRATCH/game.log" >&2
   fi
+  if [ -n "$VK_SCRATCH" ] && [ -s "$VK_SCRATCH/weston.log" ]; then
+    echo "--- weston output (last lines) ---" >&2
+    tail -n 5 "$VK_SCRATCH/weston.log" >&2
+  fi
   exit 1
 }
 
@@ -66,6 +75,10 @@ vk_cleanup() {
   if [ -n "$VK_GAME_PID" ] && kill -0 "$VK_GAME_PID" 2>/dev/null; then
     kill "$VK_GAME_PID" 2>/dev/null
     wait "$VK_GAME_PID" 2>/dev/null
+  fi
+  if [ -n "$VK_WESTON_PID" ] && kill -0 "$VK_WESTON_PID" 2>/dev/null; then
+    kill "$VK_WESTON_PID" 2>/dev/null
+    wait "$VK_WESTON_PID" 2>/dev/null
   fi
   if [ -n "$VK_WM_PID" ] && kill -0 "$VK_WM_PID" 2>/dev/null; then
     kill "$VK_WM_PID" 2>/dev/null
@@ -93,20 +106,29 @@ vk_now() { date +%s.%N; }
 vk_before() { awk -v now="$(vk_now)" -v end="$1" 'BEGIN { exit !(now < end) }'; }
 vk_deadline() { awk -v now="$(vk_now)" -v s="$1" 'BEGIN { printf "%.3f", now + s }'; }
 
-# The server picks a free display number itself (-displayfd), so tests can run in parallel.
+# The server picks a free display number itself (-displayfd), so tests can run in
+# parallel. A server that ends before naming its display (two taking the same number at
+# once) is started again.
 vk_start_xvfb() {
-  local geometry=${1:-1024x768x24} display_file="$VK_SCRATCH/display" end
-  : >"$display_file"
-  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$display_file" >"$VK_SCRATCH/xvfb.log" 2>&1 &
-  VK_XVFB_PID=$!
-  end=$(vk_deadline 10)
-  while ! grep -q '[0-9]' "$display_file"; do
-    kill -0 "$VK_XVFB_PID" 2>/dev/null || vk_fail "Xvfb did not start: $(cat "$VK_SCRATCH/xvfb.log")"
-    vk_before "$end" || vk_fail "Xvfb gave no display number"
-    sleep 0.05
+  local geometry=${1:-1024x768x24} display_file="$VK_SCRATCH/display" end attempt
+  for attempt in 1 2 3; do
+    : >"$display_file"
+    Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$display_file" >"$VK_SCRATCH/xvfb.log" 2>&1 &
+    VK_XVFB_PID=$!
+    end=$(vk_deadline "$VK_START_SECONDS")
+    while ! grep -q '[0-9]' "$display_file"; do
+      kill -0 "$VK_XVFB_PID" 2>/dev/null || break
+      vk_before "$end" || vk_fail "Xvfb gave no display number"
+      sleep 0.05
+    done
+    if grep -q '[0-9]' "$display_file"; then
+      export DISPLAY=":$(tr -dc '0-9' <"$display_file")"
+      vk_log "Xvfb on $DISPLAY"
+      return 0
+    fi
+    vk_log "Xvfb ended at once (attempt $attempt): $(cat "$VK_SCRATCH/xvfb.log")"
   done
-  export DISPLAY=":$(tr -dc '0-9' <"$display_file")"
-  vk_log "Xvfb on $DISPLAY"
+  vk_fail "Xvfb did not start: $(cat "$VK_SCRATCH/xvfb.log")"
 }
 
 # Full screen asks the window manager (_NET_WM_STATE_FULLSCREEN): with none, SDL's
@@ -127,13 +149,41 @@ vk_start_wm() {
   vk_log "openbox is managing $DISPLAY"
 }
 
+# Weston's X11 back-end draws the compositor's output in a window of the private X
+# server, so a Wayland client is seen in its screenshots and driven with xdotool. The
+# output fills the top-left WIDTHxHEIGHT of the screen.
+vk_start_weston() {
+  local size=${1:-800x600} end
+  command -v weston >/dev/null || vk_fail "weston is not installed"
+  VK_WAYLAND_RUNTIME_DIR="$VK_SCRATCH/wayland"
+  mkdir -m 700 "$VK_WAYLAND_RUNTIME_DIR"
+  VK_WAYLAND_DISPLAY=vorlank-test
+  XDG_RUNTIME_DIR="$VK_WAYLAND_RUNTIME_DIR" weston --backend=x11-backend.so --use-pixman \
+    --socket="$VK_WAYLAND_DISPLAY" --width="${size%x*}" --height="${size#*x}" >"$VK_SCRATCH/weston.log" 2>&1 &
+  VK_WESTON_PID=$!
+  end=$(vk_deadline "$VK_START_SECONDS")
+  until [ -S "$VK_WAYLAND_RUNTIME_DIR/$VK_WAYLAND_DISPLAY" ] && grep -q 'weston-desktop-shell' "$VK_SCRATCH/weston.log"; do
+    kill -0 "$VK_WESTON_PID" 2>/dev/null || vk_fail "weston did not start: $(cat "$VK_SCRATCH/weston.log")"
+    vk_before "$end" || vk_fail "weston did not open its socket"
+    sleep 0.05
+  done
+  vk_log "weston on $DISPLAY serves $VK_WAYLAND_DISPLAY"
+}
+
 vk_start_game() {
   local binary=$1 data=${2:-}
   VK_GAME_DIR="$VK_SCRATCH/game"
   VK_WINDOW=  # a new game has a window of its own
   mkdir -p "$VK_GAME_DIR"
   if [ -n "$data" ]; then ln -s "$data" "$VK_GAME_DIR/data"; fi
-  (cd "$VK_GAME_DIR" && SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$VK_SCRATCH/config" exec "$binary" </dev/null >"$VK_SCRATCH/game.log" 2>&1) &
+  if [ -n "$VK_WAYLAND_DISPLAY" ]; then
+    # A Wayland client only: no X display to fall back on.
+    (cd "$VK_GAME_DIR" && exec env -u DISPLAY WAYLAND_DISPLAY="$VK_WAYLAND_DISPLAY" \
+      XDG_RUNTIME_DIR="$VK_WAYLAND_RUNTIME_DIR" SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$VK_SCRATCH/config" \
+      "$binary" </dev/null >"$VK_SCRATCH/game.log" 2>&1) &
+  else
+    (cd "$VK_GAME_DIR" && SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$VK_SCRATCH/config" exec "$binary" </dev/null >"$VK_SCRATCH/game.log" 2>&1) &
+  fi
   VK_GAME_PID=$!
   vk_log "game started as $VK_GAME_PID in $VK_GAME_DIR"
 }

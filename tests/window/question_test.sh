@@ -8,6 +8,8 @@
 #                                         picture fills the screen with its aspect kept
 #   question_test.sh GAME DATA timeout    no answer (the wait shortened to 15 s): a window
 #   question_test.sh GAME DATA close      the window closed on the question: status 1
+#   question_test.sh GAME DATA wayland    the same game as a Wayland client (weston): the
+#                                         question, a click on Yes, full screen, Alt+Enter
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
@@ -157,6 +159,51 @@ case "$mode" in
     [ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after closing the question, not 1"
     [ ! -e "$VK_GAME_DIR/save" ] || vk_fail "a save file was written though the game never started"
     ;;
-  *) vk_fail "mode is key, fullscreen, timeout or close, not $mode" ;;
+  wayland)
+    # The compositor's output is the screen's top-left 800x600; a Wayland window is not
+    # an X window, so the question is found by its highlighted button's colour.
+    vk_start_xvfb
+    vk_start_weston 800x600
+    vk_start_game "$binary" "$data"
+    gold_box() {
+      vk_screenshot "$VK_SCRATCH/wayland.png"
+      convert "$VK_SCRATCH/wayland.png" -crop 800x600+0+0 +repage -fill black \
+        +opaque "rgb(${VK_QUESTION_SELECTED// /,})" -trim -format '%w %h %X %Y' info: 2>/dev/null
+    }
+    end=$(vk_deadline "$VK_START_SECONDS")
+    # The No button's fill, 76x28 logical inside its frame, twice its size in the window.
+    until read -r bw bh bx by <<<"$(gold_box)" && [ "${bw:-0}" -ge 140 ] && [ "${bw:-0}" -le 160 ]; do
+      kill -0 "$VK_GAME_PID" 2>/dev/null || vk_fail "the game ended: $(cat "$VK_SCRATCH/game.log")"
+      vk_before "$end" || vk_fail "the question did not appear under Wayland (gold ${bw:-?}x${bh:-?})"
+      sleep 0.1
+    done
+    bx=${bx#+}
+    by=${by#+}
+    vk_log "the question is shown under Wayland, No at ($bx, $by)"
+    # Yes is 112 logical pixels to the left of No.
+    xdotool mousemove $((bx + bw / 2 - 224)) $((by + bh / 2)) mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    shot="$VK_SCRATCH/wayland-full.png"
+    end=$(vk_deadline "$VK_START_SECONDS")
+    until vk_screenshot "$shot" && vk_colour_near "$(vk_pixel "$shot" 2 2)" "$WHITE" &&
+      vk_colour_near "$(vk_pixel "$shot" 797 597)" "$WHITE"; do
+      vk_before "$end" || vk_fail "Yes under Wayland: the logo's white does not fill the output"
+      sleep 0.05
+    done
+    vk_log "Yes under Wayland: the picture fills the output"
+    xdotool key --delay 150 alt+Return
+    end=$(vk_deadline "$VK_START_SECONDS")
+    until vk_screenshot "$shot" && ! vk_colour_near "$(vk_pixel "$shot" 2 2)" "$WHITE" &&
+      ! vk_colour_near "$(vk_pixel "$shot" 2 2)" "$BLACK"; do
+      vk_before "$end" || vk_fail "Alt+Enter under Wayland: the compositor's desktop did not show again"
+      sleep 0.05
+    done
+    vk_log "Alt+Enter under Wayland: back in a window"
+    kill "$VK_GAME_PID"
+    wait "$VK_GAME_PID" 2>/dev/null
+    VK_GAME_PID=
+    ;;
+  *) vk_fail "mode is key, fullscreen, timeout, close or wayland, not $mode" ;;
 esac
 vk_log "PASS ($mode)"
