@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -128,6 +129,75 @@ TEST_F(PacingTest, SteadyPlayAcrossTheClockWrapKeepsGoing) {
         sum += gap;
     }
     EXPECT_EQ(sum, 100u) << "six frames after the wrap take two 50 ms rounds";
+}
+
+int32_t frames_in_step = 0;
+bool count_frame() {
+    ++frames_in_step;
+    return true;
+}
+
+// The browser calls the step at the display's refresh rate, its ticks rounded down to the
+// millisecond; the game keeps 60 frames a second whatever that rate is.
+TEST(RunDueFrames, KeepsSixtyFramesASecondAtAnyRefreshRate) {
+    struct DisplayCase {
+        const char* name;
+        double hz;
+        int32_t most_in_one_step;
+    };
+    const DisplayCase cases[] = {{"60 Hz", 60.0, 1}, {"59.94 Hz", 59.94, 1}, {"144 Hz", 144.0, 1},
+                                 {"30 Hz", 30.0, 2}, {"24 Hz", 24.0, 3}};
+    constexpr int SECONDS = 5;
+    for (const DisplayCase& c : cases) {
+        test::reset_game_state();
+        int32_t frames = 0;
+        int32_t most = 0;
+        for (int call = 0; call < static_cast<int>(c.hz * SECONDS); ++call) {
+            headless::set_ticks(START_TICK + static_cast<uint32_t>(call * 1000.0 / c.hz));
+            frames_in_step = 0;
+            EXPECT_EQ(run_due_frames(count_frame), frames_in_step);
+            frames += frames_in_step;
+            most = std::max(most, frames_in_step);
+        }
+        EXPECT_NEAR(frames, 60 * SECONDS, 2) << c.name;
+        EXPECT_EQ(most, c.most_in_one_step) << c.name;
+        EXPECT_EQ(headless::total_delay_ms(), 0u) << c.name << ": the step never sleeps";
+    }
+}
+
+TEST(RunDueFrames, StallRunsABoundedCatchUpThenDropsTheBacklog) {
+    test::reset_game_state();
+    headless::set_ticks(START_TICK);
+    frames_in_step = 0;
+    run_due_frames(count_frame);
+    EXPECT_EQ(frames_in_step, 1) << "the first frame runs at once";
+    headless::advance_ticks(40);
+    frames_in_step = 0;
+    run_due_frames(count_frame);
+    EXPECT_EQ(frames_in_step, 2) << "a late call runs the missed slot too";
+    headless::advance_ticks(1000);
+    frames_in_step = 0;
+    run_due_frames(count_frame);
+    EXPECT_EQ(frames_in_step, 1) << "a long stall restarts the schedule, no burst";
+    EXPECT_EQ(frame_skip, 0);
+    headless::advance_ticks(17);
+    frames_in_step = 0;
+    run_due_frames(count_frame);
+    EXPECT_EQ(frames_in_step, 1);
+}
+
+bool stop_game() {
+    ++frames_in_step;
+    return false;
+}
+
+TEST(RunDueFrames, StopsWhenTheFrameEndsTheGame) {
+    test::reset_game_state();
+    headless::set_ticks(START_TICK);
+    run_due_frames(count_frame);
+    headless::advance_ticks(60);
+    frames_in_step = 0;
+    EXPECT_EQ(run_due_frames(stop_game), 1);
 }
 
 TEST(PollQuitEvents, StopsAtEscapeOrCloseAndDropsOtherEvents) {

@@ -2,7 +2,10 @@
 # Set-up on a fresh Debian 12 machine: install the Debian packages that are missing,
 # configure and build everything (game, tools, data, tests), then play or test.
 #   bash tools/setup.sh play   build, then start the game from build/ (which holds data/)
-#   bash tools/setup.sh test   build, then run every test through CTest
+#   bash tools/setup.sh test   build, then run every test through CTest (the browser
+#                              build and its test in headless Chromium included)
+#   bash tools/setup.sh web    build, and the browser version into build-web/ (serve that
+#                              directory and open its index.html)
 set -euo pipefail
 
 mode=${1:-play}
@@ -20,9 +23,25 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick openbox weston
   clang libclang-rt-14-dev file
 )
+case "$mode" in
+  play | test | web) ;;
+  *)
+    echo "setup: unknown mode '$mode' (use play, test or web)" >&2
+    exit 2
+    ;;
+esac
 # Only the test run needs Debian's own package checkers.
 if [ "$mode" = test ]; then
   packages+=(lintian appstream)
+fi
+# The browser build: Debian's Emscripten; its test drives Debian's Chromium with
+# puppeteer-core from npm (a node of the machine's own is fine if it brings npm).
+if [ "$mode" = test ] || [ "$mode" = web ]; then
+  packages+=(emscripten)
+  if [ "$mode" = test ]; then
+    packages+=(chromium)
+    command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+  fi
 fi
 
 missing=()
@@ -46,7 +65,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+web=OFF
+if [ "$mode" = test ] || [ "$mode" = web ]; then web=ON; fi
+if [ "$mode" = test ]; then
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANK_WEB=$web
 cmake --build "$build" -j "$jobs"
 
 case "$mode" in
@@ -58,8 +82,9 @@ case "$mode" in
     cd "$build"
     exec ctest --output-on-failure -j "$jobs" --timeout 1800
     ;;
-  *)
-    echo "setup: unknown mode '$mode' (use play or test)" >&2
-    exit 2
+  web)
+    echo "The browser build is in $root/build-web: serve it, for example with"
+    echo "  python3 -m http.server -d $root/build-web 8000"
+    echo "and open http://localhost:8000/"
     ;;
 esac

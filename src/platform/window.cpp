@@ -138,30 +138,52 @@ int32_t poll_quit_events() {
 }
 
 void pace_frame(int32_t frames) {
-    const uint32_t count = static_cast<uint32_t>(frames);
-    frame_phase += 1;
-    if (frame_phase >= FRAME_PHASES) frame_phase = 0;
-    const uint32_t length = (frame_phase == 0 ? SHORT_FRAME_MS : LONG_FRAME_MS) * count;
-
+    begin_frame_wait(frames);
     media::delay(FIRST_SLEEP_MS);
     uint32_t now;
     for (;;) {
         now = media::ticks();
-        // now < frame_due only when the 32-bit clock has wrapped: stop waiting then.
-        if (now >= frame_due + length || now < frame_due) break;
+        if (frame_wait_over(now)) break;
         media::delay(POLL_SLEEP_MS);
     }
+    end_frame_wait(now);
+}
+
+void begin_frame_wait(int32_t frames) {
+    frame_count = static_cast<uint32_t>(frames);
+    frame_phase += 1;
+    if (frame_phase >= FRAME_PHASES) frame_phase = 0;
+    frame_length = (frame_phase == 0 ? SHORT_FRAME_MS : LONG_FRAME_MS) * frame_count;
+}
+
+// now < frame_due only when the 32-bit clock has wrapped: stop waiting then.
+bool frame_wait_over(uint32_t now) { return now >= frame_due + frame_length || now < frame_due; }
+
+void end_frame_wait(uint32_t now) {
     if (now < frame_due) {
         // The clock wrapped: restart the schedule at the current tick. A frame_due left
         // ahead of the clock would look like another wrap to every later call, and the
         // game would run unpaced from then on.
         frame_due = media::ticks();
     } else {
-        frame_due += length;
+        frame_due += frame_length;
     }
     // Drop a backlog instead of catching up with a burst of frames.
-    if (now > frame_due + BACKLOG_LIMIT_MS * count) frame_due = media::ticks();
-    frame_skip = now > frame_due + SKIP_LATENESS_MS * count ? 1 : 0;
+    if (now > frame_due + BACKLOG_LIMIT_MS * frame_count) frame_due = media::ticks();
+    frame_skip = now > frame_due + SKIP_LATENESS_MS * frame_count ? 1 : 0;
+}
+
+int32_t run_due_frames(bool (*frame)()) {
+    int32_t ran = 0;
+    while (ran < STEP_CATCH_UP_FRAMES) {
+        const uint32_t now = media::ticks() + STEP_SLACK_MS;
+        if (!frame_wait_over(now)) break;
+        end_frame_wait(now);
+        ++ran;
+        if (!frame()) break;
+        begin_frame_wait(1);
+    }
+    return ran;
 }
 
 void clear_screen() { media::clear(); }

@@ -11,11 +11,31 @@ inline uint32_t frame_phase = 0;  // 0, 1 or 2: which length the next frame slot
 inline uint32_t frame_due = 0;    // start tick of the slot the next pace_frame waits out (pace_frame)
 inline int32_t frame_skip = 0;    // 1: the coming frame is not drawn (pace_frame)
 inline int32_t fullscreen_on = 0;  // 1 while the game fills the screen (init_platform, set_fullscreen)
+inline uint32_t frame_length = 0;  // length of the slot being waited out (begin_frame_wait)
+inline uint32_t frame_count = 0;   // frames of 60 Hz in that slot (begin_frame_wait)
 
 void init_platform(const char* caption, int32_t width, int32_t height, int32_t fullscreen,
                    int32_t hide_cursor);
 int32_t poll_quit_events();
 void pace_frame(int32_t frames);
+// pace_frame's schedule for a loop that must not block, such as one the browser calls back
+// (the main loop is a step function there): begin the wait after a frame, then ask whether
+// it is over at tick now; once it is, end it before running the next frame. The check and
+// the end take now as the caller reads the clock, with any slack already added; a
+// restarted schedule starts at the media clock itself, so the slack never runs ahead.
+void begin_frame_wait(int32_t frames);
+bool frame_wait_over(uint32_t now);
+void end_frame_wait(uint32_t now);
+
+// A display's refresh seldom falls on the game's tick: a callback this much early still
+// runs the frame, so a 60 Hz display does not drop one now and then.
+constexpr uint32_t STEP_SLACK_MS = 3;
+// A callback that comes late runs the frames it missed, this many at most; beyond that
+// the backlog rule of the schedule drops them.
+constexpr int32_t STEP_CATCH_UP_FRAMES = 4;
+// The non-blocking loop's one call: runs frame() for each slot that is due now, one 60 Hz
+// frame each, until frame() returns false (the game ended); returns how many ran.
+int32_t run_due_frames(bool (*frame)());
 void clear_screen();
 void present_screen();
 

@@ -150,21 +150,27 @@ uint32_t question_timeout_ms() {
     return static_cast<uint32_t>(seconds) * MS_PER_SECOND;
 }
 
+bool question_frame(Question& question) {
+    update_buttons();
+    question_buttons(question);
+    // Events after the answer stay queued for the game.
+    while (question.answer == NO_CHOICE) {
+        const WindowEvent event = next_window_event();
+        if (event.kind == WindowEventKind::none) break;
+        take_event(question, event);
+    }
+    question_clock(question, current_tick());
+    draw_question(question);
+    return question.answer != NO_CHOICE;
+}
+
 bool ask_fullscreen() {
     Question question = open_question(current_tick(), question_timeout_ms());
     show_mouse_cursor(1);
-    while (question.answer == NO_CHOICE) {
-        update_buttons();
-        question_buttons(question);
-        // Events after the answer stay queued for the game.
-        while (question.answer == NO_CHOICE) {
-            const WindowEvent event = next_window_event();
-            if (event.kind == WindowEventKind::none) break;
-            take_event(question, event);
-        }
-        question_clock(question, current_tick());
-        draw_question(question);
+    for (;;) {
+        const bool answered = question_frame(question);
         pace_frame(1);
+        if (answered) break;
     }
     show_mouse_cursor(0);
     return question.answer == CHOICE_YES;

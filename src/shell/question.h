@@ -42,6 +42,9 @@ void question_clock(Question& question, uint32_t now);
 void draw_question(const Question& question);
 // The wait from QUESTION_SECONDS_VARIABLE when it holds 0..60, else QUESTION_TIMEOUT_MS.
 uint32_t question_timeout_ms();
+// One frame of the question: the buttons, the window's events, the clock, the picture.
+// True once it is answered. A loop that cannot block (the browser's) calls it directly.
+bool question_frame(Question& question);
 // Asks in the open window, one frame at a time, until answered; true for Yes. Closing
 // the window ends the game with status 1, as it does in play.
 bool ask_fullscreen();

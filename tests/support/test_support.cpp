@@ -34,6 +34,8 @@ void reset_game_state(unsigned seed) {
     seed_random(seed);
     frame_phase = 0;
     frame_due = 0;
+    frame_length = 0;
+    frame_count = 0;
     frame_skip = 0;
     fullscreen_on = 0;
     for (VirtualButton& button : buttons) button = VirtualButton{-1, {-1, -1, -1, -1}};

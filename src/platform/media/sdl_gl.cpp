@@ -1,5 +1,7 @@
 // The game's media backend: SDL 1.2 for the window, events, input and time,
 // SDL_mixer 1.2 for sound and music, OpenGL 1.1 immediate mode for drawing.
+// The browser build compiles these same calls with Emscripten; what a browser needs
+// otherwise (key codes, gamepads, the loop, the save) is in web.cpp.
 //
 // The drawing code sets the texture, the texture matrix and the colour before every
 // group and often before every sprite, mostly to what is already set. The GL state is
@@ -72,7 +74,12 @@ void bind_now(GLuint name) {
 }  // namespace
 
 // ---- lifecycle and window ----
+#ifdef __EMSCRIPTEN__
+int game_key_code(int browser_code);  // web.cpp: Emscripten's key codes to SDL 1.2's
+#else
 namespace {
+
+constexpr int game_key_code(int code) { return code; }
 
 // Drivers that draw where nobody sees: SDL falls back on them when no display answers.
 constexpr const char* UNSEEN_DRIVERS[] = {"offscreen", "dummy"};
@@ -97,14 +104,19 @@ bool unseen_driver(const char* name) {
 }
 
 }  // namespace
+#endif
 
 int init() {
+#ifdef __EMSCRIPTEN__
+    return SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);  // the page's canvas
+#else
     const bool chosen = variable_set("SDL_VIDEODRIVER");
     if (!chosen && !variable_set("DISPLAY") && !variable_set("WAYLAND_DISPLAY")) return INIT_NO_DISPLAY;
     const int started = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     if (started < 0 || chosen || !unseen_driver(video_driver_name())) return started;
     SDL_Quit();
     return INIT_NO_DISPLAY;
+#endif
 }
 
 const char* error_text() { return SDL_GetError(); }
@@ -114,6 +126,10 @@ void shutdown() { SDL_Quit(); }
 void set_caption(const char* caption, const char* icon_caption) { SDL_WM_SetCaption(caption, icon_caption); }
 
 bool set_icon_from_bmp(const char* path) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+    return false;  // a page's icon is its own, not the window's
+#endif
     SDL_RWops* file = SDL_RWFromFile(path, "rb");
     if (file == nullptr) return false;
     SDL_Surface* icon = SDL_LoadBMP_RW(file, 1);
@@ -210,10 +226,13 @@ void set_texturing(bool on) {
     }
 }
 
-// The one state that may change between glBegin and glEnd.
+// The one state that may change between glBegin and glEnd (not in the browser).
 void set_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     const GLubyte color[4] = {r, g, b, a};
     if (std::memcmp(color, gl.color, sizeof color) == 0) return;
+#ifdef __EMSCRIPTEN__
+    end_quads();  // Emscripten's GL emulation loses a glBegin/glEnd whose colour changes inside
+#endif
     glColor4ub(r, g, b, a);
     std::memcpy(gl.color, color, sizeof color);
 }
@@ -292,11 +311,13 @@ void free_music(Music music) {
 void fade_out_music(int ms) { Mix_FadeOutMusic(ms); }
 
 // ---- input ----
+#ifndef __EMSCRIPTEN__
 const uint8_t* key_state(int* count) { return SDL_GetKeyState(count); }
 
 void* joystick_open(int index) { return SDL_JoystickOpen(index); }
 
 bool joystick_opened(int index) { return SDL_JoystickOpened(index) != 0; }
+#endif
 
 int16_t joystick_axis(void* joystick, int axis) {
     return SDL_JoystickGetAxis(static_cast<SDL_Joystick*>(joystick), axis);
@@ -318,7 +339,7 @@ Event poll_event() {
     switch (event.type) {
         case SDL_KEYDOWN:
             taken.kind = EventKind::key_down;
-            taken.key = event.key.keysym.sym;
+            taken.key = game_key_code(event.key.keysym.sym);
             taken.alt = (event.key.keysym.mod & KMOD_ALT) != 0;
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -1,0 +1,341 @@
+// The browser build in a real headless Chromium, driven by puppeteer-core:
+//   node web_test.mjs WEB_BUILD_DIR RUNNER DATA_DIR REPLAY_DIR TITLE_PNG QUESTION_PNG
+// TITLE_PNG is the desktop build's title (the README's picture), QUESTION_PNG its start-up
+// question, both 640x480.
+// 1. At the page's own pace: the question drawn in the canvas and answered with a key,
+//    the sound notice until that first key, the title as the desktop build draws it,
+//    the game's keys not scrolling the page, the menu, EASY and a walk, the frame rate and
+//    CPU (printed), Escape ending the game.
+// 2. The three EASY clearing replays from the logo on, fed through the page's keyboard one
+//    frame at a time (a per-frame hook, a fixed seed, faster than the clock): the state at
+//    the first clear and at the results must be the headless runner's for the same script.
+// 3. The results page's score in the save survives a reload and a browser restart.
+// Any console error or page error fails the test.
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [webDir, runner, dataDir, replayDir, referenceTitle, referenceQuestion] = process.argv.slice(2).map((arg) => path.resolve(arg));
+const CHROMIUM = process.env.VORLANK_CHROMIUM || '/usr/bin/chromium';
+const TITLE_BORDER = 24;  // window pixels of the title's frame that no backdrop shows through
+const SCENE = { gameplay: 0, title: 1, logo: 2, results: 3, ranking: 4 };
+const failures = [];
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlank-web-shots-'));
+const check = (ok, what) => {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// ---- a static server for the build directory ----
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream' };
+const server = http.createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+  const file = path.join(webDir, name === '/' ? 'index.html' : path.normalize(name));
+  if (!file.startsWith(path.resolve(webDir)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+  fs.createReadStream(file).pipe(response);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+async function launch(profile) {
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    // Root needs --no-sandbox; SwiftShader gives WebGL without a GPU. Sound waits for a
+    // gesture as in a desktop browser, set explicitly rather than left to the defaults.
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--autoplay-policy=user-gesture-required', '--window-size=800,600'],
+  });
+  return browser;
+}
+
+async function openPage(browser, setup) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 640, height: 480 });
+  page.on('console', (message) => {
+    if (message.type() === 'error') failures.push(`console error: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+  if (setup) await page.evaluateOnNewDocument(...setup);
+  return page;
+}
+
+const state = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._vorlank_state())));
+async function waitState(page, test, what, timeout = 60000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const now = await state(page).catch(() => null);
+    if (now && test(now)) return now;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(now)}`);
+    await sleep(50);
+  }
+}
+const waitRunning = (page) => page.waitForFunction(() => window.Module && Module.calledRun, { timeout: 60000 });
+const shown = (page, id) => page.evaluate((id) => !document.getElementById(id).hidden, id);
+
+// The canvas as the page shows it (640x480 at this viewport, the notices put aside),
+// compared with a PNG by ImageMagick: the count of pixels that differ, in the whole
+// picture or, with border set, in the strips of that width around it.
+async function differingPixels(page, png, border = 0) {
+  await page.evaluate(() => document.querySelectorAll('.notice').forEach((n) => { n.style.visibility = 'hidden'; }));
+  const shot = path.join(scratch, `page-${path.basename(png)}`);
+  await page.screenshot({ path: shot, clip: { x: 0, y: 0, width: 640, height: 480 } });
+  await page.evaluate(() => document.querySelectorAll('.notice').forEach((n) => { n.style.visibility = ''; }));
+  const regions = border === 0 ? ['640x480+0+0']
+    : [`640x${border}+0+0`, `640x${border}+0+${480 - border}`, `${border}x480+0+0`, `${border}x480+${640 - border}+0`];
+  let differ = 0;
+  for (const region of regions) {
+    const crop = (file) => `${file}[${region}]`;
+    const result = spawnSync('compare', ['-metric', 'AE', crop(shot), crop(png), 'null:']);
+    const count = Number(result.stderr.toString().trim().split(/\s+/)[0]);
+    if (!Number.isFinite(count)) throw new Error(`compare failed on ${png}: ${result.stderr}`);
+    differ += count;
+  }
+  return differ;
+}
+
+// CPU seconds of the browser's whole process tree, from /proc.
+function treeCpuSeconds(rootPid) {
+  const tick = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+  const children = new Map();
+  const times = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+      times.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / tick);
+    } catch { /* gone meanwhile */ }
+  }
+  let total = 0;
+  const todo = [rootPid];
+  while (todo.length) {
+    const pid = todo.pop();
+    total += times.get(pid) || 0;
+    todo.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+
+async function hold(page, key, ms) {
+  await page.keyboard.down(key);
+  await sleep(ms);
+  await page.keyboard.up(key);
+}
+
+// ---- 1. the page at its own pace ----
+async function playByHand() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlank-web-'));
+  const browser = await launch(profile);
+  try {
+    const page = await openPage(browser);
+    const started = Date.now();
+    await page.goto(url);
+    await waitRunning(page);
+    const firstFrame = await page.evaluate(() => new Promise((resolve) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now())))));
+    console.log(`figure: first frame ${firstFrame.toFixed(0)} ms after navigation ` +
+                `(${Date.now() - started} ms by the test's clock)`);
+    check((await state(page)).asking === 1, 'the start-up question comes first');
+    await sleep(300);  // a few frames: the first ones may still be on their way to the screen
+    const askDiffer = await differingPixels(page, referenceQuestion);
+    console.log(`figure: the question differs from the desktop build's in ${askDiffer} of 307200 pixels`);
+    check(askDiffer === 0, 'the question in the canvas matches the desktop build\'s window pixel for pixel');
+    check(await shown(page, 'sound'), 'the page says sound needs a key or a click');
+    await page.keyboard.press('KeyN');
+    await waitState(page, (s) => s.asking === 0, 'the answer');
+    check(!(await shown(page, 'sound')), 'the notice goes with the first key');
+
+    const title = await waitState(page, (s) => s.scene === SCENE.title && s.frames > 260, 'the title');
+    // The backdrop scrolls with the frame count, and the desktop picture is of a frame
+    // nobody chose: the whole picture is compared as a figure, its still border exactly.
+    const differ = await differingPixels(page, referenceTitle);
+    const borderDiffer = await differingPixels(page, referenceTitle, TITLE_BORDER);
+    console.log(`figure: the title (frame ${title.frames}) differs from the desktop build's picture in ${differ} ` +
+                `of 307200 pixels, ${borderDiffer} of them in the still border`);
+    check(borderDiffer === 0, 'the title\'s frame matches the desktop build\'s picture pixel for pixel');
+
+    const scrolled = await page.evaluate(() => {
+      const prevented = [];
+      window.addEventListener('keydown', (event) => prevented.push(event.defaultPrevented));
+      for (const [key, keyCode] of [['ArrowDown', 40], [' ', 32], ['ArrowUp', 38]]) {
+        window.dispatchEvent(new KeyboardEvent('keydown', { key, keyCode, bubbles: true, cancelable: true }));
+        window.dispatchEvent(new KeyboardEvent('keyup', { key, keyCode, bubbles: true }));
+      }
+      return { prevented, y: window.scrollY };
+    });
+    check(scrolled.prevented.every(Boolean) && scrolled.y === 0, 'arrows and space do not scroll the page');
+
+    await hold(page, 'KeyZ', 120);  // opens the menu
+    await sleep(300);
+    await hold(page, 'KeyZ', 120);  // EASY
+    const play = await waitState(page, (s) => s.scene === SCENE.gameplay && s.frames > 0, 'EASY to start');
+    check(play.difficulty === 0, 'the menu started EASY');
+    await sleep(1000);
+    const before = await state(page);
+    await hold(page, 'ArrowRight', 1200);
+    const after = await state(page);
+    console.log(`walk: x ${before.x} -> ${after.x}`);
+    check(after.x > before.x + 40, 'the right arrow walks the player');
+
+    // Frame rate and CPU of the whole browser over five seconds of play.
+    const cpuBefore = treeCpuSeconds(browser.process().pid);
+    const framesBefore = (await state(page)).frames;
+    const clockBefore = Date.now();
+    await sleep(5000);
+    const seconds = (Date.now() - clockBefore) / 1000;
+    const frames = (await state(page)).frames - framesBefore;
+    const cpu = (treeCpuSeconds(browser.process().pid) - cpuBefore) / seconds;
+    console.log(`figure: ${(frames / seconds).toFixed(1)} game frames/s, browser CPU ${(100 * cpu).toFixed(0)}% of a core`);
+
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 10000 });
+    const stopped = (await state(page)).frames;
+    await sleep(500);
+    check((await state(page)).frames === stopped, 'Escape stops the game and the page says it ended');
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// ---- 2 and 3. the replays through the keyboard, then the save ----
+const BUTTON_KEYS = [['ArrowLeft', 37], ['ArrowRight', 39], ['ArrowUp', 38], ['ArrowDown', 40], ['KeyZ', 90], ['KeyX', 88]];
+const LETTERS = 'LRUDJA';
+// From the logo: open the menu, confirm EASY; the stage starts at frame 233.
+const PREFIX = '200 -\n1 J\n10 -\n1 J\n20 -\n';
+// After the results: confirm them, and the logo writes the save.
+const SUFFIX = '120 -\n1 J\n200 -\n';
+
+function scriptFrames(text) {
+  const frames = [];
+  for (const line of text.split('\n')) {
+    const words = line.replace(/#.*/, '').trim().split(/\s+/);
+    if (words.length !== 2 || !/^\d+$/.test(words[0])) continue;
+    let bits = 0;
+    for (const letter of words[1]) if (LETTERS.includes(letter)) bits |= 1 << LETTERS.indexOf(letter);
+    for (let i = 0; i < Number(words[0]); i++) frames.push(bits);
+  }
+  return frames;
+}
+
+function runnerState(script, until) {
+  const file = path.join(os.tmpdir(), `vorlank-web-${process.pid}.script`);
+  fs.writeFileSync(file, script);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlank-web-run-'));
+  fs.symlinkSync(path.resolve(dataDir), path.join(dir, 'data'));
+  try {
+    const out = execFileSync(runner, ['--until', until, '--dir', dir, file]).toString();
+    return Object.fromEntries(out.trim().split('\n').map((line) => line.split(' ')));
+  } finally {
+    fs.rmSync(file, { force: true });
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+function sameAsRunner(page, runnerOut, what) {
+  const fields = ['difficulty', 'stage_index', 'stage_number', 'score', 'hearts', 'time_left', 'frames',
+                  'dead', 'stage_cleared'];
+  const differ = fields.filter((field) => String(page[field]) !== runnerOut[field]);
+  if (SCENE[runnerOut.scene] !== page.scene) differ.push('scene');
+  console.log(`${what}: page ${JSON.stringify(page)}`);
+  check(differ.length === 0, `${what} as on the headless runner` + (differ.length ? ` (differ: ${differ})` : ''));
+}
+
+async function replayAndSave() {
+  const replays = ['00', '01', '02'].map((s) => fs.readFileSync(path.join(replayDir, `stg_${s}.script`), 'utf8'));
+  const header = 'vorlank-script 1\nseed 7\ndifficulty 0\nstart logo\n';
+  const body = PREFIX + replays.map((text) => text.split('\n').filter((l) => /^\d+ /.test(l)).join('\n')).join('\n') + '\n';
+  const expectClear = runnerState(header + body, 'stage-clear');
+  const expectResults = runnerState(header + body, 'results');
+  const frames = scriptFrames(body + SUFFIX);
+  const marks = [Number(expectClear.frames), Number(expectResults.frames)];
+  check(expectClear.ended_by === 'until' && expectResults.ended_by === 'until',
+        `the runner clears stage 0 (frame ${marks[0]}) and reaches the results (frame ${marks[1]})`);
+
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlank-web-'));
+  let browser = await launch(profile);
+  try {
+    const page = await openPage(browser, [(frames, marks, BUTTON_KEYS) => {
+      const held = new Array(BUTTON_KEYS.length).fill(false);
+      const send = (type, [code, keyCode]) => {
+        const event = new KeyboardEvent(type, { code, bubbles: true, cancelable: true });
+        Object.defineProperty(event, 'keyCode', { get: () => keyCode });
+        document.dispatchEvent(event);
+      };
+      window.vorlankMarks = {};
+      window.Module = {
+        vorlankSeed: 7,
+        vorlankFastForward: 8,
+        // After frame n the keys of frame n + 1 (index n) go down or up, as a player's would.
+        vorlankFrameDone(n) {
+          if (marks.includes(n)) window.vorlankMarks[n] = Module.UTF8ToString(Module._vorlank_state());
+          const bits = n < frames.length ? frames[n] : 0;
+          BUTTON_KEYS.forEach((key, b) => {
+            const down = ((bits >> b) & 1) === 1;
+            if (down !== held[b]) send(down ? 'keydown' : 'keyup', key);
+            held[b] = down;
+          });
+        },
+      };
+    }, frames, marks, BUTTON_KEYS]);
+    await page.goto(url);
+    await waitRunning(page);
+    await page.keyboard.press('KeyN');
+    await waitState(page, (s) => s.frames >= frames.length, 'the replays to play out', 240000);
+    const seen = await page.evaluate(() => window.vorlankMarks);
+    sameAsRunner(JSON.parse(seen[marks[0]]), expectClear, 'the first stage clear');
+    sameAsRunner(JSON.parse(seen[marks[1]]), expectResults, 'the results of the EASY run');
+    const last = await state(page);
+    check(last.scene === SCENE.logo || last.scene === SCENE.title, 'the results were confirmed and left for the logo');
+    const stored = await page.evaluate(() => Array.from(Module.FS.readFile('/storage/save')));
+    const score = Buffer.from(stored).readInt32LE(1036);
+    check(stored.length === 1072 && score === Number(expectResults.score) && stored[1024] === 1,
+          `the storage holds the run's score ${score} and the EASY clear`);
+
+    await page.reload();
+    await waitRunning(page);
+    const reloaded = await page.evaluate(() => Array.from(Module.FS.readFile('/save')));
+    check(Buffer.from(reloaded).readInt32LE(1036) === Number(expectResults.score), 'the save survives a reload');
+    await browser.close();
+    browser = await launch(profile);
+    const again = await openPage(browser);
+    await again.goto(url);
+    await waitRunning(again);
+    const restarted = await again.evaluate(() => Array.from(Module.FS.readFile('/save')));
+    check(Buffer.from(restarted).readInt32LE(1036) === Number(expectResults.score) && restarted[1024] === 1,
+          'the save survives a browser restart');
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+try {
+  const part = process.env.VORLANK_WEB_PART || 'all';
+  if (part === 'all' || part === 'hand') await playByHand();
+  if (part === 'all' || part === 'replay') await replayAndSave();
+} catch (error) {
+  failures.push(String(error && error.stack || error));
+} finally {
+  server.close();
+  if (process.env.VORLANK_WEB_SHOTS) fs.cpSync(scratch, process.env.VORLANK_WEB_SHOTS, { recursive: true });
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+for (const failure of failures) console.log(`FAIL ${failure}`);
+console.log(failures.length ? `${failures.length} failure(s)` : 'all passed');
+process.exit(failures.length ? 1 : 0);
