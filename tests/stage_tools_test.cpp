@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "stagefmt/stage_survey.h"
@@ -607,6 +608,99 @@ TEST(StageSourcesTest, EachRunOffersEveryEnemyAndHarderRunsAskMore) {
     for (int32_t difficulty = 1; difficulty < 3; ++difficulty) {
         EXPECT_LT(runs[difficulty].total_time, runs[difficulty - 1].total_time) << difficulty;
         EXPECT_GT(runs[difficulty].spawns, runs[difficulty - 1].spawns) << difficulty;
+    }
+}
+
+// Each stage is a place of its own: no formation table and no 512-px stretch of objects is
+// copied from another. A floor of plain ground and fill pieces is the same tile in every
+// stage, so a stretch of nothing else does not count as a copy.
+struct PlacedObject {
+    int32_t x, y;
+    ObjectShape shape;
+    int32_t anchor;
+    bool operator<(const PlacedObject& o) const {
+        return std::tie(x, y, shape.sprite_u, shape.sprite_v, shape.half_width, shape.half_height, anchor) <
+               std::tie(o.x, o.y, o.shape.sprite_u, o.shape.sprite_v, o.shape.half_width, o.shape.half_height,
+                        o.anchor);
+    }
+};
+
+bool plain_floor(const ObjectShape& shape) {
+    for (const SheetPiece& piece : SHEET_PIECES) {
+        const std::string name = piece.name;
+        if ((name == "ground" || name == "fill") && shape.sprite_u == piece.u && shape.sprite_v == piece.v &&
+            shape.sprite_w == piece.w && shape.sprite_h == piece.h)
+            return true;
+    }
+    return false;
+}
+
+// Every window of 512 px within the stage that starts at an object and holds something
+// besides plain floor, with its objects placed relative to the first one.
+std::set<std::vector<PlacedObject>> stretches(const StageData& d) {
+    std::vector<PlacedObject> objects;
+    for (int32_t i = 0; i < d.event_count; ++i) {
+        const StageEvent& e = d.events[i];
+        if (e.kind == EVENT_OBJECT && e.param > 0)
+            objects.push_back({e.x, e.y, d.object_shapes[e.param / 8], d.object_anchors[e.param]});
+    }
+    std::sort(objects.begin(), objects.end());
+    std::set<std::vector<PlacedObject>> found;
+    if (objects.empty()) return found;
+    const int32_t end = std::max_element(objects.begin(), objects.end(), [](const auto& a, const auto& b) {
+                            return a.x < b.x;
+                        })->x;
+    for (const PlacedObject& first : objects) {
+        if (first.x + 512 > end) break;  // past the stage's end: the closing wall alone is no stretch
+        std::vector<PlacedObject> window;
+        bool more_than_floor = false;
+        for (const PlacedObject& o : objects) {
+            if (o.x < first.x || o.x >= first.x + 512) continue;
+            PlacedObject moved = o;
+            moved.x -= first.x;
+            moved.y -= first.y;
+            window.push_back(moved);
+            more_than_floor |= !plain_floor(o.shape);
+        }
+        if (more_than_floor && window.size() >= 2) found.insert(window);
+    }
+    return found;
+}
+
+std::set<std::vector<int16_t>> tables(const StageData& d) {
+    std::set<std::vector<int16_t>> found;
+    for (int32_t t = 1; t < FORMATION_TABLES; ++t) {
+        if (d.formation_entry_counts[t] <= 0) continue;
+        std::vector<int16_t> table{static_cast<int16_t>(d.formation_quotas[t]), static_cast<int16_t>(d.formation_pars[t])};
+        for (int32_t k = 0; k < d.formation_entry_counts[t] && k < FORMATION_ENTRIES; ++k) {
+            const FormationEntry& e = d.formation_entries[t][k];
+            table.insert(table.end(), {e.delay, e.enemy_type, e.cell_x, e.cell_y, e.flags});
+        }
+        found.insert(table);
+    }
+    return found;
+}
+
+TEST(StageSourcesTest, NoStageCopiesATableOrAStretchOfAnother) {
+    struct Place {
+        std::string name;
+        std::set<std::vector<PlacedObject>> stretches;
+        std::set<std::vector<int16_t>> tables;
+    };
+    std::vector<Place> places;
+    for (int32_t number : STAGE_NUMBERS) {
+        const std::string name = stage_name(number);
+        const StageData& d = compiled(read_file(STAGE_SOURCES / (name + ".stage")), name + ".stage").data;
+        places.push_back({name, stretches(d), tables(d)});
+    }
+    for (size_t a = 0; a < places.size(); ++a) {
+        for (size_t b = a + 1; b < places.size(); ++b) {
+            int32_t shared_stretches = 0, shared_tables = 0;
+            for (const auto& s : places[a].stretches) shared_stretches += places[b].stretches.count(s);
+            for (const auto& t : places[a].tables) shared_tables += places[b].tables.count(t);
+            EXPECT_EQ(shared_stretches, 0) << places[a].name << " and " << places[b].name << " share stretches";
+            EXPECT_EQ(shared_tables, 0) << places[a].name << " and " << places[b].name << " share tables";
+        }
     }
 }
 
