@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/resources.h"
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/window.h"
 #include "shell/question.h"
-#include "core/resources.h"
 #include "support/test_support.h"
 
 namespace vorlank {

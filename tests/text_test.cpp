@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/resources.h"
 #include "platform/draw.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
 #include "platform/text.h"
-#include "core/resources.h"
 #include "support/test_support.h"
 
 namespace vorlank {

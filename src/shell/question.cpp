@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/resources.h"
 #include "platform/draw.h"
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/text.h"
 #include "platform/window.h"
-#include "core/resources.h"
 
 namespace vorlank {
 
