@@ -142,7 +142,15 @@ async function playByHand() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlank-web-'));
   const browser = await launch(profile);
   try {
-    const page = await openPage(browser);
+    // A gamepad of the test's own behind the Gamepad API, shown only once "plugged in",
+    // as browsers show a pad only after a button on it is pressed.
+    const page = await openPage(browser, [() => {
+      const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                    buttons: Array.from({ length: 16 }, () => ({ pressed: false, value: 0 })),
+                    get timestamp() { return performance.now(); } };
+      window.testPad = { pad, plugged: false };
+      navigator.getGamepads = () => (window.testPad.plugged ? [pad] : []);
+    }]);
     const started = Date.now();
     await page.goto(url);
     await waitRunning(page);
@@ -191,6 +199,12 @@ async function playByHand() {
     const after = await state(page);
     console.log(`walk: x ${before.x} -> ${after.x}`);
     check(after.x > before.x + 40, 'the right arrow walks the player');
+    await page.evaluate(() => { window.testPad.plugged = true; window.testPad.pad.axes[0] = -1; });
+    await sleep(1000);
+    await page.evaluate(() => { window.testPad.pad.axes[0] = 0; });
+    const padded = await state(page);
+    console.log(`gamepad: x ${after.x} -> ${padded.x}`);
+    check(padded.x < after.x - 40, 'a gamepad that turns up later walks the player as joystick 0');
 
     // Frame rate and CPU of the whole browser over five seconds of play.
     const cpuBefore = treeCpuSeconds(browser.process().pid);
@@ -207,6 +221,36 @@ async function playByHand() {
     const stopped = (await state(page)).frames;
     await sleep(500);
     check((await state(page)).frames === stopped, 'Escape stops the game and the page says it ended');
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// ---- figures for BENCHMARKS.md (VORLANK_WEB_PART=bench): nothing asserted ----
+async function measureTitle(seconds) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlank-web-'));
+  const browser = await launch(profile);
+  try {
+    const page = await openPage(browser);
+    await page.goto(url);
+    await waitRunning(page);
+    const firstFrame = await page.evaluate(() => new Promise((resolve) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now())))));
+    const loaded = await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd);
+    await page.keyboard.press('KeyN');
+    await waitState(page, (s) => s.scene === SCENE.title, 'the title');
+    await sleep(1000);
+    const cpuBefore = treeCpuSeconds(browser.process().pid);
+    const framesBefore = (await state(page)).frames;
+    const clockBefore = Date.now();
+    await sleep(seconds * 1000);
+    const elapsed = (Date.now() - clockBefore) / 1000;
+    const frames = (await state(page)).frames - framesBefore;
+    const cpu = (treeCpuSeconds(browser.process().pid) - cpuBefore) / elapsed;
+    console.log(`figure: page loaded ${loaded.toFixed(0)} ms, first frame ${firstFrame.toFixed(0)} ms after navigation`);
+    console.log(`figure: title screen over ${elapsed.toFixed(1)} s: ${(frames / elapsed).toFixed(2)} game frames/s, ` +
+                `browser process tree ${(100 * cpu).toFixed(0)}% of one core`);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -329,6 +373,7 @@ try {
   const part = process.env.VORLANK_WEB_PART || 'all';
   if (part === 'all' || part === 'hand') await playByHand();
   if (part === 'all' || part === 'replay') await replayAndSave();
+  if (part === 'bench') await measureTitle(Number(process.env.VORLANK_BENCH_TITLE_SECONDS || 20));
 } catch (error) {
   failures.push(String(error && error.stack || error));
 } finally {
