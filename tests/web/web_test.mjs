@@ -2,13 +2,15 @@
 //   node web_test.mjs WEB_BUILD_DIR RUNNER DATA_DIR REPLAY_DIR TITLE_PNG QUESTION_PNG
 // TITLE_PNG is the desktop build's title (the README's picture), QUESTION_PNG its start-up
 // question, both 640x480.
-// 1. At the page's own pace: the question drawn in the canvas and answered with a key,
-//    the sound notice until that first key, the title as the desktop build draws it,
-//    the game's keys not scrolling the page, the menu, EASY and a walk, the frame rate and
-//    CPU (printed), Escape ending the game.
-// 2. The three EASY clearing replays from the logo on, fed through the page's keyboard one
-//    frame at a time (a per-frame hook, a fixed seed, faster than the clock): the state at
-//    the first clear and at the results must be the headless runner's for the same script.
+// 1. At the page's own pace: the question drawn in the canvas as the desktop draws it and
+//    answered No with a key, the sound notice until that first key, the title's frame as
+//    the desktop build draws it, the game's keys not scrolling the page, the menu, EASY
+//    and a walk, a gamepad that turns up late, the frame rate and CPU (printed), Escape
+//    ending the game.
+// 2. Yes to the question puts the page in full screen. The three EASY clearing replays
+//    from the logo on, fed through the page's keyboard one frame at a time (a per-frame
+//    hook, a fixed seed, faster than the clock): the state at the first clear and at the
+//    results must be the headless runner's for the same script.
 // 3. The results page's score in the save survives a reload and a browser restart.
 // Any console error or page error fails the test.
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -339,8 +341,11 @@ async function replayAndSave() {
     }, frames, marks, BUTTON_KEYS]);
     await page.goto(url);
     await waitRunning(page);
-    await page.keyboard.press('KeyN');
+    await page.keyboard.press('KeyY');  // full screen: the page's, the picture still 640x480
     await waitState(page, (s) => s.frames >= frames.length, 'the replays to play out', 240000);
+    const screen = await page.evaluate(() => [document.fullscreenElement === document.documentElement,
+                                              Module.canvas.width, Module.canvas.height]);
+    check(screen[0] && screen[1] === 640 && screen[2] === 480, `YES puts the page in full screen (${screen})`);
     const seen = await page.evaluate(() => window.vorlankMarks);
     sameAsRunner(JSON.parse(seen[marks[0]]), expectClear, 'the first stage clear');
     sameAsRunner(JSON.parse(seen[marks[1]]), expectResults, 'the results of the EASY run');

@@ -76,6 +76,7 @@ void bind_now(GLuint name) {
 // ---- lifecycle and window ----
 #ifdef __EMSCRIPTEN__
 int game_key_code(int browser_code);  // web.cpp: Emscripten's key codes to SDL 1.2's
+bool page_fullscreen(bool on);        // web.cpp: the page, not the canvas, fills the screen
 #else
 namespace {
 
@@ -165,6 +166,11 @@ bool set_video_mode(int width, int height, bool fullscreen) {
 // context survived that is told by a texture name it had.
 bool set_fullscreen(int width, int height, bool fullscreen, bool& new_context) {
     new_context = false;
+#ifdef __EMSCRIPTEN__
+    (void)width;
+    (void)height;
+    return page_fullscreen(fullscreen);
+#endif
     auto is_fullscreen = [] { return (SDL_GetVideoSurface()->flags & SDL_FULLSCREEN) != 0; };
     if (SDL_GetVideoSurface() == nullptr) return false;
     if (is_fullscreen() == fullscreen) return true;

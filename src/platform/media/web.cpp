@@ -70,6 +70,21 @@ int game_key_code(int browser_code) {
     return 0;  // SDLK_UNKNOWN
 }
 
+// The emulation's own full screen resizes the canvas under a GL viewport that stays
+// 640x480 and locks the pointer; the whole page in full screen keeps the picture scaled
+// by the page's style, its shape kept. A refusal (no recent key or click) is no error.
+bool page_fullscreen(bool on) {
+    EM_ASM({
+        var page = document.documentElement;
+        if ($0 && !document.fullscreenElement && page.requestFullscreen) {
+            page.requestFullscreen().catch(function() {});
+        } else if (!$0 && document.fullscreenElement) {
+            document.exitFullscreen().catch(function() {});
+        }
+    }, on ? 1 : 0);
+    return true;
+}
+
 const uint8_t* key_state(int* count) {
     int browser_count = 0;
     const Uint8* browser = SDL_GetKeyState(&browser_count);
