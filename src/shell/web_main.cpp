@@ -76,10 +76,11 @@ void step() {
 extern "C" const char* vorlank_state() {
     static char text[384];
     std::snprintf(text, sizeof text,
-                  "{\"asking\":%d,\"x\":%.3f,\"scene\":%d,\"difficulty\":%d,\"stage_index\":%d,\"stage_number\":%d,\"score\":%d,"
-                  "\"hearts\":%d,\"time_left\":%d,\"frames\":%u,\"dead\":%d,\"stage_cleared\":%d}",
-                  asking ? 1 : 0, player.x, scene, difficulty, stage_index, stage_number, score, player.hearts, time_left, frames_run,
-                  player.dead, player.stage_cleared);
+                  "{\"asking\":%d,\"x\":%.3f,\"scene\":%d,\"difficulty\":%d,\"stage_index\":%d,"
+                  "\"stage_number\":%d,\"score\":%d,\"hearts\":%d,\"time_left\":%d,\"frames\":%u,"
+                  "\"dead\":%d,\"stage_cleared\":%d}",
+                  asking ? 1 : 0, player.x, scene, difficulty, stage_index, stage_number, score, player.hearts,
+                  time_left, frames_run, player.dead, player.stage_cleared);
     return text;
 }
 

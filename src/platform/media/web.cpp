@@ -148,11 +148,9 @@ void keep_persisted(const char* path) {
     struct stat info {};
     if (stat(path, &info) != 0) return;
     if (info.st_ino == persisted_node && info.st_mtime == persisted_time && info.st_size == persisted_size) return;
-    persisted_node = info.st_ino;
-    persisted_time = info.st_mtime;
-    persisted_size = info.st_size;
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (static_cast<off_t>(bytes.size()) != info.st_size) return;  // tried again next frame
     const std::string stored = std::string(STORAGE_DIR) + "/" + path;
     // Written beside and renamed, as the game writes it, so a closed tab never leaves half.
     const std::string partial = stored + ".new";
@@ -162,6 +160,9 @@ void keep_persisted(const char* path) {
         if (!out.flush()) return;
     }
     if (std::rename(partial.c_str(), stored.c_str()) != 0) return;
+    persisted_node = info.st_ino;
+    persisted_time = info.st_mtime;
+    persisted_size = info.st_size;
     EM_ASM({
         FS.syncfs(false, function(error) {
             if (error) console.warn('vorlank: the save could not be stored: ' + error);
