@@ -21,9 +21,11 @@ target_link_options(vorlank PRIVATE
   -lidbfs.js
   # data/ is packed into vorlank.data and kept in memory; only "save" goes to storage.
   "--preload-file=${VORLANK_DATA_DIR}@/data"
-  "--pre-js=${CMAKE_SOURCE_DIR}/web/storage.js")
+  "--pre-js=${CMAKE_SOURCE_DIR}/web/storage.js"
+  "--pre-js=${CMAKE_SOURCE_DIR}/web/probe.js")
 file(GLOB vorlank_web_data CONFIGURE_DEPENDS "${VORLANK_DATA_DIR}/*")
-set_property(TARGET vorlank APPEND PROPERTY LINK_DEPENDS ${vorlank_web_data} "${CMAKE_SOURCE_DIR}/web/storage.js")
+set_property(TARGET vorlank APPEND PROPERTY LINK_DEPENDS ${vorlank_web_data} "${CMAKE_SOURCE_DIR}/web/storage.js"
+  "${CMAKE_SOURCE_DIR}/web/probe.js")
 
 # The page beside the build: serve this directory as it is.
 configure_file(web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

@@ -55,9 +55,10 @@ async function launch(profile) {
     headless: true,
     userDataDir: profile,
     // Root needs --no-sandbox; SwiftShader gives WebGL without a GPU. Sound waits for a
-    // gesture as in a desktop browser, set explicitly rather than left to the defaults.
+    // gesture as in a desktop browser: headless Chromium allows it at once otherwise, and
+    // of the policies only this one holds it back there.
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-           '--autoplay-policy=user-gesture-required', '--window-size=800,600'],
+           '--autoplay-policy=document-user-activation-required', '--window-size=800,600'],
   });
   return browser;
 }
@@ -152,10 +153,20 @@ async function playByHand() {
                     get timestamp() { return performance.now(); } };
       window.testPad = { pad, plugged: false };
       navigator.getGamepads = () => (window.testPad.plugged ? [pad] : []);
+      // The page reports its sound's state itself: the test's own calls into the page
+      // count as gestures, so none is made until the game has opened its sound.
+      const report = setInterval(() => {
+        if (!window.Module || !Module.calledRun || !Module.vorlankAudioState) return;
+        clearInterval(report);
+        window.vorlankStarted(Module.vorlankAudioState());
+      }, 20);
     }]);
+    let startedAudio;
+    const running = new Promise((resolve) => { startedAudio = resolve; });
+    await page.exposeFunction('vorlankStarted', (audio) => startedAudio(audio));
     const started = Date.now();
     await page.goto(url);
-    await waitRunning(page);
+    const silent = await Promise.race([running, sleep(60000).then(() => 'never started')]);
     const firstFrame = await page.evaluate(() => new Promise((resolve) =>
       requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now())))));
     console.log(`figure: first frame ${firstFrame.toFixed(0)} ms after navigation ` +
@@ -169,6 +180,9 @@ async function playByHand() {
     await page.keyboard.press('KeyN');
     await waitState(page, (s) => s.asking === 0, 'the answer');
     check(!(await shown(page, 'sound')), 'the notice goes with the first key');
+    await page.waitForFunction(() => Module.vorlankAudioState() === 'running', { timeout: 10000 }).catch(() => {});
+    const sounding = await page.evaluate(() => Module.vorlankAudioState());
+    check(silent === 'suspended' && sounding === 'running', `sound starts with the first key (${silent}, then ${sounding})`);
 
     const title = await waitState(page, (s) => s.scene === SCENE.title && s.frames > 260, 'the title');
     // The backdrop scrolls with the frame count, and the desktop picture is of a frame
