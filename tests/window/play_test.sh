@@ -26,7 +26,9 @@ SLASH_GAP_SECONDS=0.8
 SLASH_HOLD_SECONDS=0.15
 AFTER_LAST_SLASH_SECONDS=1.5
 MIN_SHOTS=30
-SLASHES=3
+# A loaded machine runs the game slower than the clock, so the flight in may still hold
+# the controls at the first presses: slash on for a few seconds more.
+SLASHES=5
 # Logical pixels of the player's own colours in a shot that shows the player: a pose has
 # about 150; far more means a darkened scene (the wipe's bands) that happens to match.
 MIN_PLAYER_PIXELS=60
