@@ -205,8 +205,10 @@ Replace replace_save(const std::string& target, const struct stat* old, const ui
     bool ok = true;
     if (old != nullptr) {
         ok = ::fchmod(fd, old->st_mode & 07777) == 0;
-        // Only root can hand the file back to its owner; anyone else owns it already.
-        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) (void)::fchown(fd, old->st_uid, old->st_gid);
+        // Only root can hand the file back to its owner; anyone else owns it already, and
+        // a refusal is no reason to lose the scores.
+        const bool other_owner = old->st_uid != ::geteuid() || old->st_gid != ::getegid();
+        if (other_owner && ::fchown(fd, old->st_uid, old->st_gid) != 0) errno = 0;
     }
     ok = ok && write_all(fd, bytes, SAVE_FILE_SIZE);
     if (ok && old != nullptr && old->st_size > SAVE_FILE_SIZE) ok = copy_tail(target, fd);
