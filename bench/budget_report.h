@@ -29,7 +29,5 @@ private:
 
 // Repetitions whose median the summary reports.
 constexpr int REPETITIONS = 15;
-// Timed seconds per repetition.
-constexpr double MIN_TIME_SECONDS = 0.05;
 
 }  // namespace vorlank::bench

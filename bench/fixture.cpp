@@ -46,7 +46,6 @@ constexpr int32_t EFFECT_KINDS_USED[] = {EFFECT_DUST,   EFFECT_SLASH,      EFFEC
                                          EFFECT_TRAIL_S, EFFECT_TRAIL_M,   EFFECT_TRAIL_L, EFFECT_BONUS_STAR,
                                          EFFECT_SPARKLE, EFFECT_APPEAR_1,  EFFECT_APPEAR_2, EFFECT_DIGIT};
 constexpr int32_t FORMATION_TABLES = 7;
-constexpr int32_t HITTING_BOXES = 8;
 constexpr double BOX_BAND_Y = 200.0;  // clear of every enemy body and box below it
 constexpr int32_t BOX_BAND_SPREAD = 20;
 constexpr int32_t ATTACK_KINDS_USED = 7;
@@ -102,7 +101,7 @@ void start_game() {
     load_resources();
 }
 
-void build_full_load(uint32_t seed) {
+void build_full_load(uint32_t seed, int32_t boxes_among_enemies) {
     seed_random(seed);
     enter_stage(0, 0);
     camera.x = CENTRE_X;
@@ -127,10 +126,11 @@ void build_full_load(uint32_t seed) {
         spawn_enemy(pick_of(COLLIDING_TYPES), around(CENTRE_X, SPREAD_X), around(CENTRE_Y, SPREAD_Y),
                     (pick(5) - 2) * 0.5, 0.0, pick(2), 0);
     }
-    // Most boxes fly in a band above the enemies, a few among them: every pair is
-    // still tested, but a frame does not knock the whole table out.
+    // The boxes that are not among the enemies fly in a band above them, where every
+    // pair is still tested but nothing is hit. The ones among them are spread evenly
+    // over the slots.
     for (int32_t i = 0; i < ATTACK_BOX_SLOTS; ++i) {
-        const bool among_enemies = i % (ATTACK_BOX_SLOTS / HITTING_BOXES) == 0;
+        const bool among_enemies = boxes_among_enemies > 0 && i % (ATTACK_BOX_SLOTS / boxes_among_enemies) == 0;
         const double y = among_enemies ? around(CENTRE_Y, SPREAD_Y) : around(CENTRE_Y - BOX_BAND_Y, BOX_BAND_SPREAD);
         spawn_attack_box(1 + pick(ATTACK_KINDS_USED), around(CENTRE_X, SPREAD_X), y, pick(2));
     }

@@ -18,7 +18,9 @@ void start_game();
 
 // Every table filled: 256 active enemies that collide with 256 stage objects, 256 live
 // attack boxes, 1024 live effects and 16 running formations, around the camera.
-void build_full_load(uint32_t seed);
+// boxes_among_enemies of the attack boxes (a divisor of 256) fly among the enemies and
+// hit them; the rest fly above, tested against every enemy but hitting none.
+void build_full_load(uint32_t seed, int32_t boxes_among_enemies);
 
 // Plays the EASY run's clearing replays (assets/replays/stg_00..02, each from its own
 // seed, as the runner does) and keeps a snapshot every 4 s of play. Prints how each

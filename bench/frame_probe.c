@@ -1,13 +1,16 @@
 /* Preloaded into the real game by run_all.sh to watch it from outside:
- *   - the time from exec to the first presented frame, given the launch time in
- *     VORLANK_PROBE_T0 (seconds since the epoch, as bash's $EPOCHREALTIME);
+ *   - the time from exec to the first presented frame and to the first presented frame
+ *     with a pixel that is not black, given the launch time in VORLANK_PROBE_T0 (seconds
+ *     since the epoch, as bash's $EPOCHREALTIME). Until that frame, each frame is read
+ *     back before its swap; the time the read-backs take is left out of every figure;
  *   - the start of every main-loop pass: the first event poll after the pacing's
  *     sleeps, which is where pace_frame has returned;
  *   - every present (SDL_GL_SwapBuffers);
  *   - for the start-up's breakdown, when SDL_Init and SDL_SetVideoMode return.
  * Lines go to the file VORLANK_PROBE_OUT as they happen, so killing the game loses
  * nothing. With VORLANK_PROBE_EXIT_AFTER_FIRST_FRAME set, the process ends right after
- * its first present. */
+ * its first present; with VORLANK_PROBE_EXIT_AFTER_VISIBLE_FRAME, after the first
+ * frame that is not black. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,7 +25,11 @@
 static int probe_fd = -1;
 static double launch_time = 0.0;
 static int exit_after_first_frame = 0;
+static int exit_after_visible_frame = 0;
 static int presents = 0;
+static int seen_visible = 0;
+static double readback_seconds = 0.0;  /* spent reading frames back, left out of the figures */
+static unsigned char* readback = NULL;
 static int slept_since_poll = 0;
 static pthread_t main_thread;
 
@@ -31,6 +38,13 @@ static void (*real_delay)(uint32_t);
 static int (*real_poll)(void*);
 static int (*real_init)(uint32_t);
 static void* (*real_set_video_mode)(int, int, int, uint32_t);
+static void (*real_read_pixels)(int, int, int, int, unsigned, unsigned, void*);
+static void (*real_get_integerv)(unsigned, int*);
+
+/* GL enums, to need no GL headers here. */
+#define PROBE_GL_VIEWPORT 0x0BA2
+#define PROBE_GL_RGBA 0x1908
+#define PROBE_GL_UNSIGNED_BYTE 0x1401
 
 static double now_seconds(clockid_t clock) {
     struct timespec t;
@@ -46,7 +60,7 @@ static void note(const char* what, double value) {
 }
 
 static void note_since_launch(const char* what) {
-    if (launch_time > 0) note(what, (now_seconds(CLOCK_REALTIME) - launch_time) * 1e3);
+    if (launch_time > 0) note(what, (now_seconds(CLOCK_REALTIME) - launch_time - readback_seconds) * 1e3);
 }
 
 __attribute__((constructor)) static void probe_start(void) {
@@ -55,6 +69,7 @@ __attribute__((constructor)) static void probe_start(void) {
     if (out != NULL) probe_fd = open(out, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
     if (t0 != NULL) launch_time = strtod(t0, NULL);
     exit_after_first_frame = getenv("VORLANK_PROBE_EXIT_AFTER_FIRST_FRAME") != NULL;
+    exit_after_visible_frame = getenv("VORLANK_PROBE_EXIT_AFTER_VISIBLE_FRAME") != NULL;
     main_thread = pthread_self();
     real_swap = (void (*)(void))dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers");
     real_delay = (void (*)(uint32_t))dlsym(RTLD_NEXT, "SDL_Delay");
@@ -76,12 +91,45 @@ void* SDL_SetVideoMode(int width, int height, int bpp, uint32_t flags) {
     return surface;
 }
 
+/* Reads the back buffer, the frame about to be presented: 1 if any pixel is not black. */
+static int frame_is_visible(void) {
+    if (real_read_pixels == NULL) real_read_pixels = dlsym(RTLD_DEFAULT, "glReadPixels");
+    if (real_get_integerv == NULL) real_get_integerv = dlsym(RTLD_DEFAULT, "glGetIntegerv");
+    if (real_read_pixels == NULL || real_get_integerv == NULL) return 1;
+    int viewport[4] = {0, 0, 0, 0};
+    real_get_integerv(PROBE_GL_VIEWPORT, viewport);
+    size_t pixels = (size_t)viewport[2] * (size_t)viewport[3];
+    if (pixels == 0) return 0;
+    free(readback);
+    readback = malloc(pixels * 4);
+    if (readback == NULL) return 1;
+    real_read_pixels(viewport[0], viewport[1], viewport[2], viewport[3], PROBE_GL_RGBA, PROBE_GL_UNSIGNED_BYTE,
+                     readback);
+    for (size_t i = 0; i < pixels; ++i) {
+        if (readback[4 * i] != 0 || readback[4 * i + 1] != 0 || readback[4 * i + 2] != 0) return 1;
+    }
+    return 0;
+}
+
 void SDL_GL_SwapBuffers(void) {
+    const int on_main = pthread_equal(pthread_self(), main_thread);
+    int visible = 0;
+    if (on_main && !seen_visible) {
+        double start = now_seconds(CLOCK_MONOTONIC);
+        visible = frame_is_visible();
+        readback_seconds += now_seconds(CLOCK_MONOTONIC) - start;
+    }
     real_swap();
-    if (!pthread_equal(pthread_self(), main_thread)) return;
+    if (!on_main) return;
     if (presents++ == 0) {
         note_since_launch("first_present_after_exec_ms");
         if (exit_after_first_frame) _exit(0);
+    }
+    if (visible) {
+        seen_visible = 1;
+        note_since_launch("first_visible_present_after_exec_ms");
+        note("presents_before_visible", presents - 1);
+        if (exit_after_visible_frame) _exit(0);
     }
     note("present", now_seconds(CLOCK_MONOTONIC));
 }

@@ -14,6 +14,10 @@ namespace {
 using namespace vorlank;
 
 constexpr uint32_t FULL_LOAD_SEED = 7;
+constexpr int32_t BOXES_AMONG_ENEMIES = 8;
+// Every typical state is drawn this many times per repetition, the full load 20 times.
+constexpr int32_t TYPICAL_ROUNDS = 1;
+constexpr int32_t FULL_LOAD_ROUNDS = 20;
 
 bench::States full_load;
 bench::States moments;
@@ -25,13 +29,15 @@ int main(int argc, char** argv) {
     bench::start_game();
     moments = bench::typical_moments();
     std::printf("typical moments: %zu states of the EASY run\n", moments.size());
-    bench::build_full_load(FULL_LOAD_SEED);
+    bench::build_full_load(FULL_LOAD_SEED, BOXES_AMONG_ENEMIES);
     full_load.emplace_back();
     save_snapshot(full_load.back());
     if (moments.empty()) moments = full_load;
 
-    bench::register_timed("draw_gl/typical", bench::time_drawn_frame, &moments);
-    bench::register_timed("draw_gl/full_load", bench::time_drawn_frame, &full_load);
+    bench::register_timed("draw_gl/typical", bench::time_drawn_frame, &moments, TYPICAL_ROUNDS,
+                          bench::REPETITIONS);
+    bench::register_timed("draw_gl/full_load", bench::time_drawn_frame, &full_load, FULL_LOAD_ROUNDS,
+                          bench::REPETITIONS);
 
     bench::BudgetReporter reporter({
         {"draw_gl/typical", "drawn frame (OpenGL), typical moment", 25.0},

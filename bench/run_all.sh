@@ -3,18 +3,22 @@
 #   the world update and the frame building (Google Benchmark, headless backend),
 #   drawn frames through OpenGL on Mesa's llvmpipe under a private Xvfb,
 #   the headless runner replaying the EASY run, its peak memory,
-#   start-up to the first presented frame, and the title screen's CPU use and pacing.
+#   start-up to the first present and to the first frame that is not black (warm and
+#   with an empty shader cache), the title screen's CPU use, the pacing of frame starts
+#   and of presents on the title and in play, and the real game's peak memory.
 # The real-window figures come from outside the game: bench/frame_probe.c is preloaded
 # into it and notes every frame start and present.
 #
 #   bash bench/run_all.sh [BUILD_DIR]       (default: build; built first if needed)
 #
-# VORLANK_BENCH_TITLE_SECONDS shortens the 60 s title measurement for a quick look.
+# VORLANK_BENCH_TITLE_SECONDS and VORLANK_BENCH_PLAY_SECONDS shorten the 60 s title and
+# play measurements for a quick look.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
 title_seconds=${VORLANK_BENCH_TITLE_SECONDS:-60}
+play_seconds=${VORLANK_BENCH_PLAY_SECONDS:-$title_seconds}
 startup_runs=10
 runner_runs=5
 
@@ -138,23 +142,76 @@ mkdir -p "$game_dir"
 ln -s "$build/data" "$game_dir/data"
 probe="$build/bench/vorlank_frame_probe.so"
 
-echo "== start-up: exec to the first presented frame ($startup_runs runs)"
-startups=()
-for run in $(seq "$startup_runs"); do
-  out="$scratch/startup$run.txt"
-  (cd "$game_dir" && LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$out" \
-     VORLANK_PROBE_EXIT_AFTER_FIRST_FRAME=1 VORLANK_PROBE_T0=$EPOCHREALTIME \
-     exec "$build/vorlank" </dev/null >/dev/null 2>&1) || true
-  startups+=("$(awk '$1 == "first_present_after_exec_ms" { print $2 }' "$out")")
-done
-echo "runs (ms): ${startups[*]}"
-startup=$(printf '%s\n' "${startups[@]}" | median)
-add_line "start-up to the first presented frame" "$(printf '%.1f ms' "$startup")" "<= 250 ms" "$(at_most "$startup" 250)"
+# Pacing of a list of times (seconds, one a line): the share of intervals within 1 ms of
+# the 17, 17, 16 ms rhythm (the phase is not visible from outside, so the alignment with
+# the most matches is taken) and the share within 1 ms of 16.67 ms. Prints
+# "intervals on_rhythm% near_mean%".
+pacing() {
+  awk '
+    { t[n++] = $1 * 1000 }
+    END {
+      best = 0; near = 0
+      for (phase = 0; phase < 3; ++phase) {
+        ok = 0
+        for (i = 1; i < n; ++i) {
+          want = ((i + phase) % 3 == 0) ? 16 : 17
+          d = t[i] - t[i - 1] - want
+          if (d >= -1 && d <= 1) ++ok
+        }
+        if (ok > best) best = ok
+      }
+      for (i = 1; i < n; ++i) { d = t[i] - t[i - 1] - 1000 / 60; if (d >= -1 && d <= 1) ++near }
+      if (n < 2) { print 0, 0, 0; exit }
+      printf "%d %.2f %.2f\n", n - 1, 100 * best / (n - 1), 100 * near / (n - 1)
+    }'
+}
+# The probe's lines of one kind between two line numbers of its file.
+probe_times() { sed -n "$(($2 + 1)),$3p" "$1" | awk -v what="$4" '$1 == what { print $2 }'; }
+peak_rss_kb() { awk '$1 == "VmHWM:" { print $2 }' "/proc/$1/status"; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
-echo "== title screen: CPU use and frame starts over $title_seconds s"
+# Start-up, each run to its first frame that is not black: warm (Mesa's shader cache
+# filled by one run before) and with an empty shader cache (a new directory per run).
+warm_cache="$scratch/mesa-warm"
+mkdir -p "$warm_cache"
+start_once() {  # output file, shader cache directory
+  (cd "$game_dir" && HOME="$game_home" MESA_SHADER_CACHE_DIR="$2" LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$1" \
+     VORLANK_PROBE_EXIT_AFTER_VISIBLE_FRAME=1 VORLANK_PROBE_T0=$EPOCHREALTIME \
+     exec "$build/vorlank" </dev/null >/dev/null 2>&1) || true
+}
+probe_value() { awk -v what="$2" '$1 == what { print $2 }' "$1"; }
+game_home="$scratch/home"  # the controls file is written here, not in the user's home
+mkdir -p "$game_home"
+start_once "$scratch/prime.txt" "$warm_cache"
+for cache in warm empty; do
+  echo "== start-up ($cache shader cache): exec to the first present and to the first frame that is not black ($startup_runs runs)"
+  firsts=()
+  visibles=()
+  for run in $(seq "$startup_runs"); do
+    out="$scratch/startup-$cache$run.txt"
+    dir="$warm_cache"
+    [ "$cache" = empty ] && dir=$(mktemp -d "$scratch/mesa-empty.XXXXXX")
+    start_once "$out" "$dir"
+    firsts+=("$(probe_value "$out" first_present_after_exec_ms)")
+    visibles+=("$(probe_value "$out" first_visible_present_after_exec_ms)")
+  done
+  echo "first present (ms): ${firsts[*]}"
+  echo "first frame not black (ms): ${visibles[*]}"
+  first=$(printf '%s\n' "${firsts[@]}" | median)
+  visible=$(printf '%s\n' "${visibles[@]}" | median)
+  if [ "$cache" = warm ]; then
+    add_line "start-up to the first present" "$(printf '%.1f ms' "$first")" "<= 250 ms" "$(at_most "$first" 250)"
+    add_line "start-up to the first frame not black" "$(printf '%.1f ms' "$visible")" "<= 250 ms" "$(at_most "$visible" 250)"
+  else
+    add_line "  the same, empty shader cache: first present" "$(printf '%.1f ms' "$first")" "" -
+    add_line "  the same, empty shader cache: not black" "$(printf '%.1f ms' "$visible")" "" -
+  fi
+done
+
+echo "== title screen: CPU use, pacing and memory over $title_seconds s; then $play_seconds s of EASY stage 1"
 out="$scratch/title.txt"
-(cd "$game_dir" && VORLANK_QUESTION_SECONDS=0 LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$out" \
-   exec "$build/vorlank" </dev/null >/dev/null 2>&1) &
+(cd "$game_dir" && HOME="$game_home" MESA_SHADER_CACHE_DIR="$warm_cache" VORLANK_QUESTION_SECONDS=0 \
+   LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$out" exec "$build/vorlank" </dev/null >/dev/null 2>&1) &
 game_pid=$!
 sleep 5  # the logo scene takes about two seconds
 ticks_per_second=$(getconf CLK_TCK)
@@ -169,36 +226,60 @@ cpu_end=$(cpu_ticks)
 main_end=$(main_ticks)
 elapsed=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
 last_line=$(wc -l <"$out")
-kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true
-game_pid=
-cp "$out" "$results/title_probe.txt"
+title_rss=$(peak_rss_kb "$game_pid")
 cpu=$(awk -v t=$((cpu_end - cpu_start)) -v hz="$ticks_per_second" -v s="$elapsed" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
 main_cpu=$(awk -v t=$((main_end - main_start)) -v hz="$ticks_per_second" -v s="$elapsed" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
 echo "CPU: $((cpu_end - cpu_start)) ticks of 1/$ticks_per_second s in $elapsed s, $((main_end - main_start)) of them" \
   "on the main thread (the game and Mesa's front end; the rest are llvmpipe's rasteriser threads)"
 add_line "title screen, CPU use of one core" "$cpu %" "<= 3 %" "$(at_most "$cpu" 3)"
 add_line "  of which the main thread" "$main_cpu %" "" -
+read -r intervals starts_on _ < <(probe_times "$out" "$first_line" "$last_line" frame_start | pacing)
+read -r presents presents_on presents_near < <(probe_times "$out" "$first_line" "$last_line" present | pacing)
+echo "title: $intervals frame-start intervals, $starts_on % on the 17/17/16 rhythm;" \
+  "$presents present intervals, $presents_on % on the rhythm, $presents_near % within 1 ms of 16.67 ms"
+add_line "title screen, frame starts on the 17/17/16 rhythm" "$starts_on %" ">= 99 % (1 ms)" "$(at_least "$starts_on" 99)"
+add_line "title screen, presents on the 17/17/16 rhythm" "$presents_on %" "" -
+add_line "title screen, presents within 1 ms of 16.67 ms" "$presents_near %" ">= 95 %" "$(at_least "$presents_near" 95)"
 
-# The frame lengths run 17, 17, 16 ms; the phase is not visible from outside, so the
-# alignment with the most matches is taken.
-rhythm=$(sed -n "$((first_line + 1)),${last_line}p" "$out" | awk '
-  $1 == "frame_start" { t[n++] = $2 * 1000 }
-  END {
-    best = 0
-    for (phase = 0; phase < 3; ++phase) {
-      ok = 0
-      for (i = 1; i < n; ++i) {
-        want = ((i + phase) % 3 == 0) ? 16 : 17
-        d = t[i] - t[i - 1] - want
-        if (d >= -1 && d <= 1) ++ok
-      }
-      if (ok > best) best = ok
-    }
-    printf "%d %d %.2f\n", n - 1, best, (n > 1) ? 100 * best / (n - 1) : 0
-  }')
-read -r intervals kept kept_percent <<<"$rhythm"
-echo "frame starts: $kept of $intervals intervals within 1 ms of the 17, 17, 16 ms rhythm"
-add_line "title screen, frame starts on the 17/17/16 rhythm" "$kept_percent % of frames" ">= 99 % (1 ms)" "$(at_least "$kept_percent" 99)"
+# Into EASY stage 1 through the menu (keys held for a few frames, so the game's 60 Hz
+# sampling sees them), then running right with the sword out.
+press() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; sleep 0.4; }
+if command -v xdotool >/dev/null; then
+  window=$(xdotool search --name Vorlank | head -n 1)
+  xdotool windowfocus "$window" 2>/dev/null || true
+  press z
+  press z
+  sleep 2  # the wipe and the stage's start
+  xdotool keydown Right
+  first_line=$(wc -l <"$out")
+  end=$(awk -v a="$(now)" -v s="$play_seconds" 'BEGIN { printf "%.3f", a + s }')
+  while awk -v e="$end" -v n="$(now)" 'BEGIN { exit !(n < e) }'; do press x; done
+  last_line=$(wc -l <"$out")
+  xdotool keyup Right
+  play_rss=$(peak_rss_kb "$game_pid")
+  read -r intervals starts_on _ < <(probe_times "$out" "$first_line" "$last_line" frame_start | pacing)
+  read -r presents presents_on presents_near < <(probe_times "$out" "$first_line" "$last_line" present | pacing)
+  echo "play: $intervals frame-start intervals, $starts_on % on the 17/17/16 rhythm;" \
+    "$presents present intervals, $presents_on % on the rhythm, $presents_near % within 1 ms of 16.67 ms"
+  add_line "in play, frame starts on the 17/17/16 rhythm" "$starts_on %" ">= 99 % (1 ms)" "$(at_least "$starts_on" 99)"
+  add_line "in play, presents within 1 ms of 16.67 ms" "$presents_near %" ">= 95 %" "$(at_least "$presents_near" 95)"
+else
+  echo "no xdotool: the stage is not played"
+  play_rss=$title_rss
+fi
+# Where the memory is: the driver's libraries against the game's own heap.
+awk '/^[0-9a-f]+-[0-9a-f]+ / { name = ($6 == "") ? "[anonymous]" : $6 } /^Rss:/ { rss[name] += $2 }
+     END { for (n in rss) if (rss[n] >= 1024) printf "  %7d kB %s\n", rss[n], n }' "/proc/$game_pid/smaps" |
+  sort -rn >"$results/game_memory.txt"
+echo "resident memory of the game now, by mapping (1 MB and more):"
+cat "$results/game_memory.txt"
+heap_kb=$(awk '$2 == "kB" && $3 == "[heap]" { print $1 }' "$results/game_memory.txt")
+kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true
+game_pid=
+cp "$out" "$results/title_probe.txt"
+add_line "game, peak resident memory on the title" "$(mb "$title_rss")" "" -
+add_line "game, peak resident memory after the stage" "$(mb "$play_rss")" "" -
+add_line "  of which the heap (game, SDL, Mesa)" "$(mb "${heap_kb:-0}")" "" -
 
 echo
 echo "== summary ($(nproc) cores: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo);" \

@@ -23,8 +23,23 @@ using namespace vorlank;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t FULL_LOAD_SEED = 7;
+// The full load's attack boxes among the enemies: one in 32 (the rest fly above them,
+// tested against every enemy but hitting none), a quarter, and all of them.
+constexpr int32_t BOXES_AMONG_FEW = 8;
+constexpr int32_t BOXES_AMONG_QUARTER = 64;
+constexpr int32_t BOXES_AMONG_ALL = 256;
+// Rounds over the states per repetition: enough timed work that the clock's own cost
+// and a single preemption stay small, little enough that the script stays short.
+constexpr int32_t UPDATE_ROUNDS_FULL = 200;
+constexpr int32_t UPDATE_ROUNDS_COLD = 20;
+constexpr int32_t UPDATE_ROUNDS_TYPICAL = 20;
+constexpr int32_t DRAW_ROUNDS_FULL = 200;
+constexpr int32_t DRAW_ROUNDS_TYPICAL = 20;
+constexpr int32_t TITLE_ROUNDS = 100;
 
 bench::States full_load;
+bench::States full_load_quarter;
+bench::States full_load_all;
 bench::States moments;
 
 template <typename Table>
@@ -109,21 +124,43 @@ int main(int argc, char** argv) {
     moments = bench::typical_moments();
     std::printf("typical moments: %zu states of the EASY run\n", moments.size());
     titles = title_screens();
-    bench::build_full_load(FULL_LOAD_SEED);
+    const auto save_full_load = [](bench::States& into, int32_t boxes_among_enemies) {
+        bench::build_full_load(FULL_LOAD_SEED, boxes_among_enemies);
+        into.emplace_back();
+        save_snapshot(into.back());
+    };
+    save_full_load(full_load_quarter, BOXES_AMONG_QUARTER);
+    save_full_load(full_load_all, BOXES_AMONG_ALL);
+    save_full_load(full_load, BOXES_AMONG_FEW);
     describe_full_load();
-    full_load.emplace_back();
-    save_snapshot(full_load.back());
     if (moments.empty()) moments = full_load;
 
-    bench::register_timed("world_update/full_load", bench::time_world_update, &full_load);
-    bench::register_timed("world_update/typical", bench::time_world_update, &moments);
-    bench::register_timed("move_box/full_load", time_move_box, &full_load);
-    bench::register_timed("draw_headless/full_load", bench::time_drawn_frame, &full_load);
-    bench::register_timed("draw_headless/typical", bench::time_drawn_frame, &moments);
-    bench::register_timed("title_headless", time_title_frame, &titles);
+    using bench::REPETITIONS;
+    bench::register_timed("world_update/full_load", bench::time_world_update, &full_load, UPDATE_ROUNDS_FULL,
+                          REPETITIONS);
+    bench::register_timed("world_update/full_load_quarter", bench::time_world_update, &full_load_quarter,
+                          UPDATE_ROUNDS_FULL, REPETITIONS);
+    bench::register_timed("world_update/full_load_all", bench::time_world_update, &full_load_all,
+                          UPDATE_ROUNDS_FULL, REPETITIONS);
+    bench::register_timed("world_update/full_load_cold", bench::time_world_update_cold, &full_load,
+                          UPDATE_ROUNDS_COLD, REPETITIONS);
+    bench::register_timed("world_update/full_load_all_cold", bench::time_world_update_cold, &full_load_all,
+                          UPDATE_ROUNDS_COLD, REPETITIONS);
+    bench::register_timed("world_update/typical", bench::time_world_update, &moments, UPDATE_ROUNDS_TYPICAL,
+                          REPETITIONS);
+    bench::register_timed("move_box/full_load", time_move_box, &full_load, UPDATE_ROUNDS_FULL, REPETITIONS);
+    bench::register_timed("draw_headless/full_load", bench::time_drawn_frame, &full_load, DRAW_ROUNDS_FULL,
+                          REPETITIONS);
+    bench::register_timed("draw_headless/typical", bench::time_drawn_frame, &moments, DRAW_ROUNDS_TYPICAL,
+                          REPETITIONS);
+    bench::register_timed("title_headless", time_title_frame, &titles, TITLE_ROUNDS, REPETITIONS);
 
     bench::BudgetReporter reporter({
-        {"world_update/full_load", "world update, full load", 0.5},
+        {"world_update/full_load", "world update, full load (8 boxes among)", 0.5},
+        {"world_update/full_load_quarter", "world update, full load, 64 boxes among", 0.5},
+        {"world_update/full_load_all", "world update, full load, all 256 among", 0.5},
+        {"world_update/full_load_cold", "world update, full load, cold caches", 0.5},
+        {"world_update/full_load_all_cold", "world update, all 256 among, cold caches", 0.5},
         {"world_update/typical", "world update, typical moment of the EASY run", 0.05},
         {"move_box/full_load", "  of which move_box of 256 colliding enemies", 0},
         {"draw_headless/full_load", "frame building (headless), full load", 1.0},

@@ -5,9 +5,5 @@ namespace vorlank {
 
 void seed_random(uint32_t seed) { random_state = seed; }
 
-int32_t random_int() {
-    random_state = random_state * 1103515245u + 12345u;
-    return static_cast<int32_t>((random_state >> 16) & 0x7fffu);
-}
 
 }  // namespace vorlank

@@ -163,6 +163,22 @@ void clear_effects() {
     effect_cursor = 0;
 }
 
+bool effect_table_full() {
+    for (const Effect& effect : effects) {
+        if (effect.kind == 0) return false;
+    }
+    return true;
+}
+
+bool next_effect_slots_taken(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (effects[(effect_cursor + i) % EFFECT_SLOTS].kind == 0) return false;
+    }
+    return true;
+}
+
+void skip_effect_slots(int32_t count) { effect_cursor = (effect_cursor + count) % EFFECT_SLOTS; }
+
 void spawn_effect(int32_t kind, double x, double y, double vx, double vy, int32_t param,
                   int32_t angle) {
     Effect& effect = effects[effect_cursor];

@@ -125,7 +125,21 @@ void score_hit(AttackBox& box, double mx, double my) {
     show_combo(box.hits, mx, my);
 }
 
+constexpr int32_t SPARK_DRAWS = 4;  // random numbers each spark draws before its spawn
+constexpr RandomJump HIT_SPARKS_DRAWS = random_jump(HIT_SPARKS * SPARK_DRAWS);
+
+// Set at the start of the enemy update: only update_effects and clear_effects free an
+// effect slot, so a table full then stays full until the enemies are done.
+bool effects_full = false;
+
 void spawn_hit_sparks(double mx, double my) {
+    // A full effect table takes no sparks, but each would still have drawn its numbers:
+    // in a crowd, most hits come with the table full.
+    if (effects_full || next_effect_slots_taken(HIT_SPARKS)) {
+        skip_random(HIT_SPARKS_DRAWS);
+        skip_effect_slots(HIT_SPARKS);
+        return;
+    }
     for (int32_t i = 0; i < HIT_SPARKS; ++i) {
         int32_t a = random_int() % ANGLE_STEPS;
         int32_t s = random_int() % SPARK_SPEED_RANGE - SPARK_SPEED_CENTRE;
@@ -237,6 +251,7 @@ void age_and_despawn(Enemy& enemy) {
 void update_enemies() {
     live_enemy_count = 0;
     lay_out_attack_boxes();
+    effects_full = effect_table_full();
     // Slot order decides between enemies: the first toucher hurts, and a shared attack
     // box meets its enemies in this order, which sets the combo each one sees.
     for (Enemy& enemy : enemies) {

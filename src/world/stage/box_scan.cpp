@@ -1,6 +1,15 @@
-// Vector compares over box columns. A found slot is only a candidate: the scans run
-// their own test on it, so the compares here must never miss a slot that the test
-// would pass, and may find a few that it would not.
+// Bins and vector compares over box columns. A found slot is only a candidate: the
+// scans run their own test on it, so nothing here may miss a slot that the test would
+// pass, and a few that it would not may be found.
+//
+// Bins: a box of centre c and half size h (below 0 counts as 0) is filed in every bin
+// that [c - h - 1, c + h + 1] touches, and so is a query. Two boxes that the tests find
+// overlapping on an axis have |difference of centres| <= sum of half sizes (plus far
+// less than the margin of one pixel for the tests' rounding), so their stretches share
+// a point and therefore a bin; bins repeat every 256 * 32 pixels, which only adds
+// candidates. The arithmetic is exact to far below a pixel up to FLOAT_LIMIT; anything
+// further out, infinite or longer than the bins is everywhere, and a query that bins
+// cannot place goes through the compares.
 //
 // Most queries use float columns, eight slots per AVX2 compare. Rounding a coordinate
 // of at most FLOAT_LIMIT to float moves it by at most FLOAT_LIMIT * 2^-24 = 1/16, so
@@ -26,6 +35,8 @@ namespace {
 
 constexpr double FLOAT_LIMIT = 1048576.0;  // 2^20 pixels
 constexpr float FLOAT_MARGIN = 1.0f;
+constexpr double BIN_MARGIN = 1.0;
+constexpr double BIN_SIDE = 32.0;
 
 bool beyond_float(double value) { return std::fabs(value) > FLOAT_LIMIT; }  // false for NaN
 
@@ -143,6 +154,71 @@ WordScan float_overlap_scan() { return overlap_exact; }
 
 #endif
 
+// ---- bins ----
+
+constexpr int16_t EVERY_BIN = BOX_BINS;
+
+struct BinSpan {
+    uint8_t first;
+    int16_t count;  // 0: no bin, EVERY_BIN: all of them
+};
+
+// The bins a box of centre c and half size h covers along one axis; placeable is false
+// when the box is too far out or too long for bins (a slot is then in every bin, and a
+// query goes through the compares).
+BinSpan bin_span(double c, double h, bool& placeable) {
+    placeable = true;
+    if (std::isnan(c) || std::isnan(h)) return {0, 0};
+    if (beyond_float(c) || beyond_float(h)) {
+        placeable = false;
+        return {0, EVERY_BIN};
+    }
+    const double reach = (h > 0 ? h : 0.0) + BIN_MARGIN;
+    const int64_t low = static_cast<int64_t>(std::floor((c - reach) / BIN_SIDE));
+    const int64_t high = static_cast<int64_t>(std::floor((c + reach) / BIN_SIDE));
+    if (high - low + 1 >= BOX_BINS) {
+        placeable = false;
+        return {0, EVERY_BIN};
+    }
+    return {static_cast<uint8_t>(low & (BOX_BINS - 1)), static_cast<int16_t>(high - low + 1)};
+}
+
+void file_in_bins(BoxBins& bins, int32_t slot, BinSpan span, bool on) {
+    const int32_t word = slot / BOX_SCAN_WORD;
+    const uint64_t bit = uint64_t{1} << (slot % BOX_SCAN_WORD);
+    if (span.count == EVERY_BIN) {
+        bins.everywhere[word] = on ? bins.everywhere[word] | bit : bins.everywhere[word] & ~bit;
+        return;
+    }
+    for (int32_t i = 0; i < span.count; ++i) {
+        uint64_t& slots = bins.slots[(span.first + i) & (BOX_BINS - 1)][word];
+        slots = on ? slots | bit : slots & ~bit;
+    }
+}
+
+void set_bins(BoxBins& bins, int32_t slot, double c, double h) {
+    bool placeable = true;
+    const BinSpan span = bin_span(c, h, placeable);
+    if (span.first == bins.first[slot] && span.count == bins.count[slot]) return;
+    file_in_bins(bins, slot, {bins.first[slot], bins.count[slot]}, false);
+    file_in_bins(bins, slot, span, true);
+    bins.first[slot] = span.first;
+    bins.count[slot] = span.count;
+}
+
+// The slots filed in the bins that the query covers; false when bins cannot place it.
+bool binned_slots(const BoxBins& bins, double c, double h, BoxMask& found) {
+    bool placeable = true;
+    const BinSpan span = bin_span(c, h, placeable);
+    if (!placeable || span.count == 0) return false;
+    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) found[word] = bins.everywhere[word];
+    for (int32_t i = 0; i < span.count; ++i) {
+        const uint64_t* slots = bins.slots[(span.first + i) & (BOX_BINS - 1)];
+        for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) found[word] |= slots[word];
+    }
+    return true;
+}
+
 bool float_compares_hold(const BoxColumns& c, const Query& q) {
     return c.beyond_float_count == 0 && !beyond_float(q.x) && !beyond_float(q.y) &&
            !beyond_float(q.half_width) && !beyond_float(q.half_height);
@@ -170,6 +246,8 @@ void set_box_column(BoxColumns& columns, int32_t slot, double x, double y, doubl
         beyond_float(x) || beyond_float(y) || beyond_float(half_width) || beyond_float(half_height) ? 1 : 0;
     columns.beyond_float_count += beyond - columns.beyond_float[slot];
     columns.beyond_float[slot] = beyond;
+    set_bins(columns.bins_x, slot, x, half_width);
+    set_bins(columns.bins_y, slot, y, half_height);
 }
 
 void clear_box_column(BoxColumns& columns, int32_t slot) {
@@ -177,6 +255,7 @@ void clear_box_column(BoxColumns& columns, int32_t slot) {
 }
 
 void strict_reach_x(const BoxColumns& columns, double x, double half_width, BoxMask& found) {
+    if (binned_slots(columns.bins_x, x, half_width, found)) return;
     static const WordScan fast = float_reach_scan();
     const Query query{x, 0.0, half_width, 0.0};
     const WordScan scan = float_compares_hold(columns, query) ? fast : reach_x_exact;
@@ -185,6 +264,11 @@ void strict_reach_x(const BoxColumns& columns, double x, double half_width, BoxM
 
 void inclusive_overlap(const BoxColumns& columns, double x, double y, double half_width, double half_height,
                        BoxMask& found) {
+    BoxMask along_y;
+    if (binned_slots(columns.bins_x, x, half_width, found) && binned_slots(columns.bins_y, y, half_height, along_y)) {
+        for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) found[word] &= along_y[word];
+        return;
+    }
     static const WordScan fast = float_overlap_scan();
     const Query query{x, y, half_width, half_height};
     const WordScan scan = float_compares_hold(columns, query) ? fast : overlap_exact;
