@@ -5,7 +5,7 @@
  *     back before its swap; the time the read-backs take is left out of every figure;
  *   - the start of every main-loop pass: the first event poll after the pacing's
  *     sleeps, which is where pace_frame has returned;
- *   - every present (SDL_GL_SwapBuffers);
+ *   - every present (the return of SDL_GL_SwapBuffers) and how long the swap took;
  *   - for the start-up's breakdown, when SDL_Init and SDL_SetVideoMode return.
  * Lines go to the file VORLANK_PROBE_OUT as they happen, so killing the game loses
  * nothing. With VORLANK_PROBE_EXIT_AFTER_FIRST_FRAME set, the process ends right after
@@ -119,6 +119,7 @@ void SDL_GL_SwapBuffers(void) {
         visible = frame_is_visible();
         readback_seconds += now_seconds(CLOCK_MONOTONIC) - start;
     }
+    double swap_start = now_seconds(CLOCK_MONOTONIC);
     real_swap();
     if (!on_main) return;
     if (presents++ == 0) {
@@ -131,7 +132,9 @@ void SDL_GL_SwapBuffers(void) {
         note("presents_before_visible", presents - 1);
         if (exit_after_visible_frame) _exit(0);
     }
-    note("present", now_seconds(CLOCK_MONOTONIC));
+    double presented = now_seconds(CLOCK_MONOTONIC);
+    note("swap_took_ms", (presented - swap_start) * 1e3);
+    note("present", presented);
 }
 
 void SDL_Delay(uint32_t ms) {

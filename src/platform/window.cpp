@@ -26,10 +26,21 @@ constexpr uint32_t SHORT_FRAME_MS = 16;
 constexpr uint32_t LONG_FRAME_MS = 17;
 constexpr uint32_t FIRST_SLEEP_MS = 2;
 constexpr uint32_t POLL_SLEEP_MS = 1;
+// The last millisecond of a wait is polled in naps: a 1 ms sleep wakes up to about a
+// millisecond after the clock turns, and the frame's start with it.
+constexpr uint32_t NAP_WITHIN_MS = 1;
 constexpr uint32_t BACKLOG_LIMIT_MS = 50;  // further behind than this, the schedule restarts
 constexpr uint32_t SKIP_LATENESS_MS = 16;  // later than this, the next frame is not drawn
 
 int32_t video_width = 0, video_height = 0;  // the video mode, for mapping mouse positions
+bool presenting_at_slot_starts = false;
+bool frame_waiting = false;  // drawn and finished, shown when the current wait ends
+
+void show_waiting_frame() {
+    if (!frame_waiting) return;
+    frame_waiting = false;
+    media::swap();
+}
 
 // The GL state every drawing relies on; set again whenever the context is new.
 void set_gl_state() {
@@ -98,6 +109,7 @@ void set_fullscreen(int32_t on) {
     bool new_context = false;
     if (media::set_fullscreen(video_width, video_height, on > 0, new_context)) fullscreen_on = on > 0 ? 1 : 0;
     if (!new_context) return;
+    frame_waiting = false;  // drawn into the old context
     set_gl_state();
     restore_textures();
 }
@@ -144,9 +156,19 @@ void pace_frame(int32_t frames) {
     for (;;) {
         now = media::ticks();
         if (frame_wait_over(now)) break;
-        media::delay(POLL_SLEEP_MS);
+        if (frame_due + frame_length - now <= NAP_WITHIN_MS) {
+            media::nap();
+        } else {
+            media::delay(POLL_SLEEP_MS);
+        }
     }
     end_frame_wait(now);
+    show_waiting_frame();
+}
+
+void present_at_slot_starts(bool on) {
+    presenting_at_slot_starts = on;
+    if (!on) show_waiting_frame();
 }
 
 void begin_frame_wait(int32_t frames) {
@@ -188,6 +210,13 @@ int32_t run_due_frames(bool (*frame)()) {
 
 void clear_screen() { media::clear(); }
 
-void present_screen() { media::swap(); }
+void present_screen() {
+    if (!presenting_at_slot_starts) {
+        media::swap();
+        return;
+    }
+    media::finish_drawing();
+    frame_waiting = true;
+}
 
 }  // namespace vorlank

@@ -30,6 +30,8 @@ int main() {
     // The question is the window's first content, drawn with the game's own font, so the
     // window opens first and goes full screen on Yes.
     init_platform(WINDOW_CAPTION, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOWED, HIDE_CURSOR);
+    // Steady presents: the drawing's time, which varies, no longer moves them.
+    present_at_slot_starts(true);
     load_controls(controls_file_path());  // the player's own bindings over the defaults
     load_resources();
     if (ask_fullscreen()) set_fullscreen(1);

@@ -233,6 +233,7 @@ void emit_quad(const Vertex corners[4]) {
 }
 void clear() { ++state().clear_count; }
 void swap() { ++state().swap_count; }
+void finish_drawing() {}
 
 // ---- audio ----
 // Loading and playing do not need the device to be open: tests drive the audio
@@ -325,6 +326,7 @@ void delay(uint32_t ms) {
     state().now += ms;  // wraps like the real 32-bit millisecond counter
     state().total_delay += ms;
 }
+void nap() { delay(1); }
 Event poll_event() {
     auto& events = state().events;
     if (events.empty()) return Event{};

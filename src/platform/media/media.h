@@ -55,6 +55,8 @@ struct Vertex {
 void emit_quad(const Vertex corners[4]);
 void clear();
 void swap();
+// Waits until the drawing so far is done (glFinish), so that a later swap only shows it.
+void finish_drawing();
 
 // ---- audio ----
 // Mix_OpenAudio(freq, AUDIO_S16LSB, channels, chunk). False when no device opened.
@@ -84,6 +86,9 @@ uint8_t joystick_button(void* joystick, int button);
 // ---- time and events ----
 uint32_t ticks();
 void delay(uint32_t ms);
+// Sleeps a small part of a millisecond (100 us), for a wait that must end soon after the
+// millisecond clock turns. The headless clock counts whole milliseconds: there it is delay(1).
+void nap();
 enum class EventKind { none, key_down, mouse_down, mouse_up, quit, other };
 struct Event {
     EventKind kind = EventKind::none;

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/media/media.h"
 
@@ -26,6 +27,7 @@ constexpr int VIDEO_BPP = 32;
 constexpr int FIRST_FREE_CHANNEL = -1;
 constexpr int PLAY_ONCE = 0;
 constexpr int NO_TIME_LIMIT = -1;
+constexpr long NAP_NS = 100000;  // 100 us
 
 // What GL was last told, starting from the defaults of a new context.
 struct GlShadow {
@@ -278,6 +280,11 @@ void swap() {
     SDL_GL_SwapBuffers();
 }
 
+void finish_drawing() {
+    end_quads();
+    glFinish();
+}
+
 // ---- audio ----
 bool open_audio(int frequency, int channels, int chunk_frames) {
     return Mix_OpenAudio(frequency, AUDIO_S16LSB, channels, chunk_frames) == 0;
@@ -337,6 +344,15 @@ uint8_t joystick_button(void* joystick, int button) {
 uint32_t ticks() { return SDL_GetTicks(); }
 
 void delay(uint32_t ms) { SDL_Delay(ms); }
+
+void nap() {
+#ifdef __EMSCRIPTEN__
+    SDL_Delay(1);  // the browser's loop never waits this finely
+#else
+    const timespec nap_time{0, NAP_NS};
+    nanosleep(&nap_time, nullptr);
+#endif
+}
 
 Event poll_event() {
     SDL_Event event;
