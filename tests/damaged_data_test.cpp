@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -112,10 +113,20 @@ class DamagedData : public ::testing::Test {
             if (entry.is_regular_file()) originals().push_back(entry.path());
         std::sort(originals().begin(), originals().end());
         ASSERT_FALSE(originals().empty());
+        // Read once, here: every case damages these bytes, whatever happens to the
+        // directory while the cases run.
+        for (const fs::path& file : originals()) {
+            contents()[file] = read_bytes(file);
+            ASSERT_FALSE(contents()[file].empty()) << file << " is empty or unreadable";
+        }
     }
     static std::vector<fs::path>& originals() {
         static std::vector<fs::path> files;
         return files;
+    }
+    static std::map<fs::path, Bytes>& contents() {
+        static std::map<fs::path, Bytes> bytes;
+        return bytes;
     }
 
     void SetUp() override {
@@ -183,7 +194,7 @@ TEST_F(DamagedData, EachFileMissingInTurn) {
 
 TEST_F(DamagedData, EachFileCutShort) {
     for (const fs::path& file : originals()) {
-        const Bytes whole = read_bytes(file);
+        const Bytes& whole = contents()[file];
         // Half the file, and a cut inside the first header of every format.
         for (size_t keep : {whole.size() / 2, std::min<size_t>(whole.size() - 1, 10)}) {
             SCOPED_TRACE(file.filename().string() + " cut to " + std::to_string(keep) + " bytes");
@@ -214,7 +225,7 @@ TEST_F(DamagedData, StageWithWildCountsIsRefused) {
     const auto stage = std::find_if(originals().begin(), originals().end(),
                                     [](const fs::path& p) { return p.filename() == "stg_00"; });
     ASSERT_NE(stage, originals().end());
-    const Bytes whole = read_bytes(*stage);
+    const Bytes& whole = contents()[*stage];
     ASSERT_EQ(whole.size(), static_cast<size_t>(STAGE_FILE_SIZE));
     struct Case {
         const char* what;
