@@ -177,8 +177,6 @@ bool next_effect_slots_taken(int32_t count) {
     return true;
 }
 
-void skip_effect_slots(int32_t count) { effect_cursor = (effect_cursor + count) % EFFECT_SLOTS; }
-
 void spawn_effect(int32_t kind, double x, double y, double vx, double vy, int32_t param,
                   int32_t angle) {
     Effect& effect = effects[effect_cursor];

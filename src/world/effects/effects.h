@@ -50,7 +50,7 @@ bool effect_table_full();
 // only move the cursor on).
 bool next_effect_slots_taken(int32_t count);
 // What `count` spawns into taken slots do: move the cursor on.
-void skip_effect_slots(int32_t count);
+inline void skip_effect_slots(int32_t count) { effect_cursor = (effect_cursor + count) % EFFECT_SLOTS; }
 void spawn_effect(int32_t kind, double x, double y, double vx, double vy, int32_t param,
                   int32_t angle);
 void update_effects();

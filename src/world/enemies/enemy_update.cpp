@@ -108,8 +108,16 @@ void touch_player(const Enemy& enemy) {
     p.vx = -direction_of(p.facing) * TOUCH_THROW_VX;
 }
 
+// Set at the start of the enemy update: only update_effects and clear_effects free an
+// effect slot, so a table full then stays full until the enemies are done.
+bool effects_full = false;
+
 void show_combo(int32_t hits, double mx, double my) {
     if (hits < COMBO_SHOWN_FROM) return;
+    if (effects_full) {
+        skip_effect_slots(hits < 10 ? 1 : 2);  // the digits' spawns would find no room
+        return;
+    }
     if (hits < 10) {
         spawn_effect(EFFECT_DIGIT, mx, my - COMBO_RAISE, 0.0, 0.0, hits, 0);
         return;
@@ -127,10 +135,6 @@ void score_hit(AttackBox& box, double mx, double my) {
 
 constexpr int32_t SPARK_DRAWS = 4;  // random numbers each spark draws before its spawn
 constexpr RandomJump HIT_SPARKS_DRAWS = random_jump(HIT_SPARKS * SPARK_DRAWS);
-
-// Set at the start of the enemy update: only update_effects and clear_effects free an
-// effect slot, so a table full then stays full until the enemies are done.
-bool effects_full = false;
 
 void spawn_hit_sparks(double mx, double my) {
     // A full effect table takes no sparks, but each would still have drawn its numbers:
@@ -180,9 +184,11 @@ void apply_hit(Enemy& enemy, AttackBox& box) {
     hit_stop = HIT_STOP_FRAMES;
 }
 
+// Both compares are made (& rather than &&): the candidates pass and fail about equally
+// often, and a branch on each would mostly be mispredicted.
 bool overlaps(const Enemy& enemy, const AttackBox& box) {
-    return std::fabs(box.x - enemy.x) <= enemy.half_width + box.half_width &&
-           std::fabs(box.y - enemy.y) <= enemy.half_height + box.half_height;
+    return (std::fabs(box.x - enemy.x) <= enemy.half_width + box.half_width) &
+           (std::fabs(box.y - enemy.y) <= enemy.half_height + box.half_height);
 }
 
 // The live attack boxes in columns for the vector pre-filter, laid out once per update:
@@ -204,14 +210,19 @@ void lay_out_attack_boxes() {
 
 // Every overlapping box hits, in slot order, also after an earlier box in the loop
 // knocked the enemy out. The filter only narrows the slots; the overlap test decides.
+// A hit moves neither the enemy's box nor any attack box, so the test of every
+// candidate can come before the first hit is applied.
 void apply_attack_boxes(Enemy& enemy) {
     BoxMask candidates;
     inclusive_overlap(live_attack_boxes, enemy.x, enemy.y, enemy.half_width, enemy.half_height, candidates);
     for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
+        uint64_t hits = 0;
         for (uint64_t left = candidates[word]; left != 0; left &= left - 1) {
-            AttackBox& box = attack_boxes[word * BOX_SCAN_WORD + std::countr_zero(left)];
-            if (box.kind > 0 && overlaps(enemy, box)) apply_hit(enemy, box);
+            const int32_t k = std::countr_zero(left);
+            const AttackBox& box = attack_boxes[word * BOX_SCAN_WORD + k];
+            hits |= static_cast<uint64_t>((box.kind > 0) & overlaps(enemy, box)) << k;
         }
+        for (; hits != 0; hits &= hits - 1) apply_hit(enemy, attack_boxes[word * BOX_SCAN_WORD + std::countr_zero(hits)]);
     }
 }
 

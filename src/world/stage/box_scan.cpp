@@ -166,6 +166,13 @@ struct BinSpan {
 // The bins a box of centre c and half size h covers along one axis; placeable is false
 // when the box is too far out or too long for bins (a slot is then in every bin, and a
 // query goes through the compares).
+// floor for the values bin_span divides, all within +-2^17 (std::floor is a library call
+// without SSE4.1).
+int64_t floor_to_int(double value) {
+    const int64_t truncated = static_cast<int64_t>(value);
+    return truncated - (static_cast<double>(truncated) > value ? 1 : 0);
+}
+
 BinSpan bin_span(double c, double h, bool& placeable) {
     placeable = true;
     if (std::isnan(c) || std::isnan(h)) return {0, 0};
@@ -174,8 +181,8 @@ BinSpan bin_span(double c, double h, bool& placeable) {
         return {0, EVERY_BIN};
     }
     const double reach = (h > 0 ? h : 0.0) + BIN_MARGIN;
-    const int64_t low = static_cast<int64_t>(std::floor((c - reach) / BIN_SIDE));
-    const int64_t high = static_cast<int64_t>(std::floor((c + reach) / BIN_SIDE));
+    const int64_t low = floor_to_int((c - reach) / BIN_SIDE);
+    const int64_t high = floor_to_int((c + reach) / BIN_SIDE);
     if (high - low + 1 >= BOX_BINS) {
         placeable = false;
         return {0, EVERY_BIN};
@@ -196,14 +203,17 @@ void file_in_bins(BoxBins& bins, int32_t slot, BinSpan span, bool on) {
     }
 }
 
-void set_bins(BoxBins& bins, int32_t slot, double c, double h) {
-    bool placeable = true;
-    const BinSpan span = bin_span(c, h, placeable);
+void file_slot(BoxBins& bins, int32_t slot, BinSpan span) {
     if (span.first == bins.first[slot] && span.count == bins.count[slot]) return;
     file_in_bins(bins, slot, {bins.first[slot], bins.count[slot]}, false);
     file_in_bins(bins, slot, span, true);
     bins.first[slot] = span.first;
     bins.count[slot] = span.count;
+}
+
+void set_bins(BoxBins& bins, int32_t slot, double c, double h) {
+    bool placeable = true;
+    file_slot(bins, slot, bin_span(c, h, placeable));
 }
 
 // The slots filed in the bins that the query covers; false when bins cannot place it.
@@ -250,8 +260,12 @@ void set_box_column(BoxColumns& columns, int32_t slot, double x, double y, doubl
     set_bins(columns.bins_y, slot, y, half_height);
 }
 
+// A cleared slot is in no bin on either axis; clearing it again (every update clears the
+// free attack-box slots) costs a compare.
 void clear_box_column(BoxColumns& columns, int32_t slot) {
+    if (std::isnan(columns.x[slot]) && columns.bins_x.count[slot] == 0 && columns.bins_y.count[slot] == 0) return;
     set_box_column(columns, slot, std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0);
+    file_slot(columns.bins_y, slot, {0, 0});
 }
 
 void strict_reach_x(const BoxColumns& columns, double x, double half_width, BoxMask& found) {
