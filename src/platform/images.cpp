@@ -14,9 +14,15 @@ namespace vorlank {
 
 namespace {
 
-// The texels of every loaded slot, for a new GL context (a full-screen switch on a
-// driver that sets the mode anew), which has none of the old textures.
-std::unique_ptr<uint8_t[]> kept_texels[TEXTURE_SLOTS];
+// The image of every loaded slot, for a new GL context (a full-screen switch on a
+// driver that sets the mode anew), which has none of the old textures. Kept as read, a
+// palette index a pixel, and converted again when needed: the texels would take about
+// five times the memory (four bytes a texel, the sides rounded up to powers of two).
+struct KeptImage {
+    IndexedImage image{};
+    int32_t color_key = 0;
+};
+KeptImage kept_images[TEXTURE_SLOTS];
 
 constexpr size_t RESERVED_OFFSET = 0;
 constexpr size_t WIDTH_OFFSET = 8;
@@ -147,29 +153,39 @@ void free_indexed_image(IndexedImage& image) {
     image.pixels = nullptr;
 }
 
+namespace {
+
+// Converts and uploads; 0 when either fails. The texels go once the driver has its copy.
+uint32_t upload_image(const IndexedImage& image, int32_t color_key, int32_t& tex_width, int32_t& tex_height) {
+    uint8_t* rgba = nullptr;
+    if (indexed_image_to_rgba(image, color_key, tex_width, tex_height, rgba) != 0) return 0;
+    const std::unique_ptr<uint8_t[]> texels(rgba);
+    return media::upload_texture(texels.get(), tex_width, tex_height);
+}
+
+}  // namespace
+
 void load_texture(int32_t slot, const char* path, int32_t color_key) {
     if (slot < 0 || slot >= TEXTURE_SLOTS) return;
     IndexedImage image{};
     if (read_indexed_image(path, image) != 0) return;
     int32_t tex_width = 0, tex_height = 0;
-    uint8_t* rgba = nullptr;
-    const int32_t converted = indexed_image_to_rgba(image, color_key, tex_width, tex_height, rgba);
-    free_indexed_image(image);
-    if (converted != 0) return;
-    const uint32_t gl_name = media::upload_texture(rgba, tex_width, tex_height);
+    const uint32_t gl_name = upload_image(image, color_key, tex_width, tex_height);
     if (gl_name == 0) {
-        delete[] rgba;
+        free_indexed_image(image);
         return;
     }
-    kept_texels[slot].reset(rgba);
+    free_indexed_image(kept_images[slot].image);
+    kept_images[slot] = KeptImage{image, color_key};
     textures[slot] = TextureSlot{gl_name, tex_width, tex_height, image.width, image.height};
 }
 
 void restore_textures() {
     for (int32_t slot = 0; slot < TEXTURE_SLOTS; ++slot) {
         TextureSlot& texture = textures[slot];
-        if (texture.gl_name == 0 || kept_texels[slot] == nullptr) continue;
-        texture.gl_name = media::upload_texture(kept_texels[slot].get(), texture.tex_width, texture.tex_height);
+        const KeptImage& kept = kept_images[slot];
+        if (texture.gl_name == 0 || kept.image.pixels == nullptr) continue;
+        texture.gl_name = upload_image(kept.image, kept.color_key, texture.tex_width, texture.tex_height);
     }
 }
 
