@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,28 @@
 namespace vorlank {
 namespace {
 
-// Scratch stage files: numbers no stage of the game uses, one per test, since the tests
-// may run at the same time.
+// Scratch stage files: numbers no stage of the game uses, written under a data/ of the
+// test's own, since other tests read the build's data/ at the same time.
 std::string scratch_path(int32_t number) { return "data/stg_" + std::to_string(number); }
+
+// Makes a private directory with an empty data/ the working directory for its lifetime.
+class ScratchDataDir {
+  public:
+    ScratchDataDir() : previous_(std::filesystem::current_path()) {
+        char pattern[] = "/tmp/vorlank-stagefile-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "no scratch directory";
+        dir_ = pattern;
+        std::filesystem::create_directory(dir_ / "data");
+        std::filesystem::current_path(dir_);
+    }
+    ~ScratchDataDir() {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+
+  private:
+    std::filesystem::path previous_, dir_;
+};
 
 int32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
@@ -121,6 +142,7 @@ struct Rejection {
 class StageLoadRejection : public ::testing::TestWithParam<Rejection> {};
 
 TEST_P(StageLoadRejection, LeavesStageAndCursorUnchanged) {
+    const ScratchDataDir scratch;
     test::reset_game_state();
     const Rejection& r = GetParam();
     std::vector<uint8_t> bytes = encoded(marked_stage());
@@ -159,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Rejection>& info) { return std::string(info.param.name); });
 
 TEST(StageFileTest, LoadAcceptsTheLimitsAndResetsTheCursor) {
+    const ScratchDataDir scratch;
     test::reset_game_state();
     StageData d = marked_stage();
     d.event_count = STAGE_EVENTS;
@@ -178,6 +201,7 @@ TEST(StageFileTest, LoadAcceptsTheLimitsAndResetsTheCursor) {
 
 // Bytes after the first 21624 are not the stage's: a longer file loads its start.
 TEST(StageFileTest, LongerFileLoadsItsFirstStage) {
+    const ScratchDataDir scratch;
     test::reset_game_state();
     const std::vector<uint8_t> stage = encoded(marked_stage());
     for (size_t extra : {size_t{1}, size_t{30000}}) {
@@ -200,6 +224,7 @@ TEST(StageFileTest, LongerFileLoadsItsFirstStage) {
 
 // A missing file is told once, and again only after the stage loaded in between.
 TEST(StageFileTest, MissingFileChangesNothingAndIsToldOnce) {
+    const ScratchDataDir scratch;
     test::reset_game_state();
     constexpr int32_t NEVER_WRITTEN = 80;
     std::remove(scratch_path(NEVER_WRITTEN).c_str());
