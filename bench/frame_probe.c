@@ -5,7 +5,7 @@
  *     back before its swap; the time the read-backs take is left out of every figure;
  *   - the start of every main-loop pass: the first event poll after the pacing's
  *     sleeps, which is where pace_frame has returned;
- *   - every present (the return of SDL_GL_SwapBuffers) and how long the swap took;
+ *   - every present: the call of SDL_GL_SwapBuffers, its return, and how long it took;
  *   - for the start-up's breakdown, when SDL_Init and SDL_SetVideoMode return.
  * Lines go to the file VORLANK_PROBE_OUT as they happen, so killing the game loses
  * nothing. With VORLANK_PROBE_EXIT_AFTER_FIRST_FRAME set, the process ends right after
@@ -133,6 +133,7 @@ void SDL_GL_SwapBuffers(void) {
         if (exit_after_visible_frame) _exit(0);
     }
     double presented = now_seconds(CLOCK_MONOTONIC);
+    note("swap_call", swap_start);
     note("swap_took_ms", (presented - swap_start) * 1e3);
     note("present", presented);
 }

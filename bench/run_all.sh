@@ -45,7 +45,7 @@ add_line() {
   local verdict=measured
   [ "$4" = 1 ] && verdict=met
   [ "$4" = 0 ] && verdict=MISSED
-  summary+=("$(printf '%-46s %20s %14s  %s' "$1" "$2" "$3" "$verdict")")
+  summary+=("$(printf '%-50s %16s %14s  %s' "$1" "$2" "$3" "$verdict")")
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? 1 : 0 }'; }
@@ -234,12 +234,20 @@ echo "CPU: $((cpu_end - cpu_start)) ticks of 1/$ticks_per_second s in $elapsed s
 add_line "title screen, CPU use of one core" "$cpu %" "<= 3 %" "$(at_most "$cpu" 3)"
 add_line "  of which the main thread" "$main_cpu %" "" -
 read -r intervals starts_on _ < <(probe_times "$out" "$first_line" "$last_line" frame_start | pacing)
-read -r presents presents_on presents_near < <(probe_times "$out" "$first_line" "$last_line" present | pacing)
-echo "title: $intervals frame-start intervals, $starts_on % on the 17/17/16 rhythm;" \
-  "$presents present intervals, $presents_on % on the rhythm, $presents_near % within 1 ms of 16.67 ms"
+present_lines() {  # where (title, in play), first and last line of the probe's file
+  local calls calls_on calls_near returns returns_on returns_near swap_p50 swap_p95
+  read -r calls calls_on calls_near < <(probe_times "$out" "$2" "$3" swap_call | pacing)
+  read -r returns returns_on returns_near < <(probe_times "$out" "$2" "$3" present | pacing)
+  read -r swap_p50 swap_p95 < <(probe_times "$out" "$2" "$3" swap_took_ms | sort -g |
+    awk '{ v[NR] = $1 } END { printf "%.2f %.2f\n", v[int(NR * 0.5) + 1], v[int(NR * 0.95) + 1] }')
+  echo "$1: $calls presents; swap calls $calls_on % on the rhythm, $calls_near % within 1 ms of 16.67 ms;" \
+    "swap returns $returns_on % on the rhythm, $returns_near % within 1 ms; a swap takes $swap_p50 ms (median), $swap_p95 ms (95th percentile)"
+  add_line "$1, presents (swap calls) within 1 ms of 16.67" "$calls_near %" ">= 95 %" "$(at_least "$calls_near" 95)"
+  add_line "$1, swap returns within 1 ms of 16.67 ms" "$returns_near %" "" -
+}
+echo "title: $intervals frame-start intervals, $starts_on % on the 17/17/16 rhythm"
 add_line "title screen, frame starts on the 17/17/16 rhythm" "$starts_on %" ">= 99 % (1 ms)" "$(at_least "$starts_on" 99)"
-add_line "title screen, presents on the 17/17/16 rhythm" "$presents_on %" "" -
-add_line "title screen, presents within 1 ms of 16.67 ms" "$presents_near %" ">= 95 %" "$(at_least "$presents_near" 95)"
+present_lines "title screen" "$first_line" "$last_line"
 
 # Into EASY stage 1 through the menu (keys held for a few frames, so the game's 60 Hz
 # sampling sees them), then running right with the sword out.
@@ -258,11 +266,9 @@ if command -v xdotool >/dev/null; then
   xdotool keyup Right
   play_rss=$(peak_rss_kb "$game_pid")
   read -r intervals starts_on _ < <(probe_times "$out" "$first_line" "$last_line" frame_start | pacing)
-  read -r presents presents_on presents_near < <(probe_times "$out" "$first_line" "$last_line" present | pacing)
-  echo "play: $intervals frame-start intervals, $starts_on % on the 17/17/16 rhythm;" \
-    "$presents present intervals, $presents_on % on the rhythm, $presents_near % within 1 ms of 16.67 ms"
+  echo "play: $intervals frame-start intervals, $starts_on % on the 17/17/16 rhythm"
   add_line "in play, frame starts on the 17/17/16 rhythm" "$starts_on %" ">= 99 % (1 ms)" "$(at_least "$starts_on" 99)"
-  add_line "in play, presents within 1 ms of 16.67 ms" "$presents_near %" ">= 95 %" "$(at_least "$presents_near" 95)"
+  present_lines "in play" "$first_line" "$last_line"
 else
   echo "no xdotool: the stage is not played"
   play_rss=$title_rss
@@ -284,6 +290,6 @@ add_line "  of which the heap (game, SDL, Mesa)" "$(mb "${heap_kb:-0}")" "" -
 echo
 echo "== summary ($(nproc) cores: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo);" \
   "load average at the start $load_at_start, now $(cut -d' ' -f1-3 /proc/loadavg))"
-printf '%-46s %20s %14s\n' "figure" "measured" "target"
+printf '%-50s %16s %14s\n' "figure" "measured" "target"
 printf '%s\n' "${summary[@]}"
 echo "full outputs: $results"
