@@ -149,6 +149,10 @@ bool open_video_mode(int width, int height, bool fullscreen) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, GL_COLOR_BITS);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, GL_COLOR_BITS);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Nothing is depth-tested or stencilled: the buffers SDL asks for by default took
+    // 2.4 MB at 640x480 on Mesa's software renderer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     Uint32 flags = SDL_OPENGL | SDL_ANYFORMAT;
     if (fullscreen) flags |= SDL_FULLSCREEN;
     return SDL_SetVideoMode(width, height, VIDEO_BPP, flags) != nullptr;
@@ -290,10 +294,18 @@ bool open_audio(int frequency, int channels, int chunk_frames) {
     return Mix_OpenAudio(frequency, AUDIO_S16LSB, channels, chunk_frames) == 0;
 }
 
+// The mixer converts into a buffer sized for the widest conversion (mono 16-bit to stereo
+// takes half of it here) and keeps all of it; the samples past the converted length are
+// never played, so the buffer is cut to them.
 Chunk load_wav(const char* path) {
     SDL_RWops* file = SDL_RWFromFile(path, "rb");
     if (file == nullptr) return nullptr;
-    return Mix_LoadWAV_RW(file, 1);  // closes the file itself
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);  // closes the file itself
+    if (chunk != nullptr && chunk->allocated != 0 && chunk->alen > 0) {
+        void* fitted = SDL_realloc(chunk->abuf, chunk->alen);
+        if (fitted != nullptr) chunk->abuf = static_cast<Uint8*>(fitted);
+    }
+    return chunk;
 }
 
 void free_chunk(Chunk chunk) {
