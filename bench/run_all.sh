@@ -5,7 +5,8 @@
 #   the headless runner replaying the EASY run, its peak memory,
 #   start-up to the first present and to the first frame that is not black (warm and
 #   with an empty shader cache), the title screen's CPU use, the pacing of frame starts
-#   and of presents on the title and in play, and the real game's peak memory.
+#   and of presents on the title and in play, and the real game's peak memory with where it
+#   is (the renderer's libraries, the heap, the rest) and how much is held through malloc.
 # The real-window figures come from outside the game: bench/frame_probe.c is preloaded
 # into it and notes every frame start and present.
 #
@@ -77,13 +78,19 @@ echo "$frames frames ($(awk -v f="$frames" 'BEGIN { printf "%.1f", f / 60 }') s 
 add_line "runner, whole EASY run, drawing included" "${speed}x real time" ">= 500x" "$(at_least "$speed" 500)"
 
 rss=0
+heap_probe="$build/bench/vorlank_heap_probe.so"
+runner_malloc=0  # the game's own allocations: the runner is its code without SDL, the mixer and Mesa
 if [ -x /usr/bin/time ]; then
   for stage in 00 01 02; do
-    kb=$(/usr/bin/time -f '%M' ./tools/runner/vorlank-run "$root/assets/replays/stg_$stage.script" 2>&1 >/dev/null | tail -n 1)
+    kb=$(/usr/bin/time -f '%M' env LD_PRELOAD="$heap_probe" VORLANK_HEAP_OUT="$scratch/runner_heap.txt" \
+           ./tools/runner/vorlank-run "$root/assets/replays/stg_$stage.script" 2>&1 >/dev/null | tail -n 1)
     [ "$kb" -gt "$rss" ] && rss=$kb
+    bytes=$(awk '$1 == "malloc_peak_bytes" { print $2 }' "$scratch/runner_heap.txt")
+    [ "${bytes:-0}" -gt "$runner_malloc" ] && runner_malloc=$bytes
   done
-  echo "peak resident memory of the runner: $rss KB"
+  echo "peak resident memory of the runner: $rss KB; the most it held through malloc: $runner_malloc bytes"
   add_line "runner, peak resident memory" "$(awk -v k="$rss" 'BEGIN { printf "%.1f MB", k / 1024 }')" "<= 16 MB" "$(at_most "$rss" 16384)"
+  add_line "  runner, most held through malloc" "$(awk -v b="$runner_malloc" 'BEGIN { printf "%.2f MB", b / 1048576 }')" "" -
 else
   add_line "runner, peak resident memory" "no /usr/bin/time" "<= 16 MB" -
 fi
@@ -211,7 +218,8 @@ done
 echo "== title screen: CPU use, pacing and memory over $title_seconds s; then $play_seconds s of EASY stage 1"
 out="$scratch/title.txt"
 (cd "$game_dir" && HOME="$game_home" MESA_SHADER_CACHE_DIR="$warm_cache" VORLANK_QUESTION_SECONDS=0 \
-   LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$out" exec "$build/vorlank" </dev/null >/dev/null 2>&1) &
+   LD_PRELOAD="$probe $heap_probe" VORLANK_PROBE_OUT="$out" VORLANK_HEAP_OUT="$scratch/game_heap.txt" \
+   exec "$build/vorlank" </dev/null >/dev/null 2>&1) &
 game_pid=$!
 sleep 5  # the logo scene takes about two seconds
 ticks_per_second=$(getconf CLK_TCK)
@@ -273,19 +281,43 @@ else
   echo "no xdotool: the stage is not played"
   play_rss=$title_rss
 fi
-# Where the memory is: the driver's libraries against the game's own heap.
+# Where the memory is, from the mappings of /proc/PID/smaps at the end of the stage (the
+# peak is reached at start-up and hardly moves after): Mesa's software renderer is most of
+# it; what the game controls is in the heap and the other anonymous memory, which hold
+# every malloc'ed block (glibc serves large ones from mappings of their own).
 awk '/^[0-9a-f]+-[0-9a-f]+ / { name = ($6 == "") ? "[anonymous]" : $6 } /^Rss:/ { rss[name] += $2 }
      END { for (n in rss) if (rss[n] >= 1024) printf "  %7d kB %s\n", rss[n], n }' "/proc/$game_pid/smaps" |
   sort -rn >"$results/game_memory.txt"
 echo "resident memory of the game now, by mapping (1 MB and more):"
 cat "$results/game_memory.txt"
-heap_kb=$(awk '$2 == "kB" && $3 == "[heap]" { print $1 }' "$results/game_memory.txt")
+read -r renderer_kb libraries_kb heap_kb anonymous_kb shared_kb rest_kb < <(awk -v game="$build/vorlank" '
+  /^[0-9a-f]+-[0-9a-f]+ / {
+    name = $6
+    if (name ~ /libLLVM|libz3|swrast_dri|libgallium/) kind = 1      # the software renderer and the compiler it needs
+    else if (name ~ /\.so(\.[0-9]+)*$/) kind = 2                     # SDL, the mixer and its codecs, X11, C/C++ runtimes
+    else if (name == "[heap]") kind = 3
+    else if (name == "" || name ~ /^\[(stack|anon)/) kind = 4       # large blocks, thread stacks, compiled shaders
+    else if (name ~ /^\/SYSV/) kind = 5                              # the frame shared with the X server
+    else kind = 6                                                     # the game itself, other mapped files
+  }
+  /^Rss:/ { kb[kind] += $2 }
+  END { printf "%d %d %d %d %d %d\n", kb[1], kb[2], kb[3], kb[4], kb[5], kb[6] }' "/proc/$game_pid/smaps")
 kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true
 game_pid=
+game_malloc=$(awk '$1 == "malloc_peak_bytes" { print $2 }' "$scratch/game_heap.txt" 2>/dev/null || true)
 cp "$out" "$results/title_probe.txt"
 add_line "game, peak resident memory on the title" "$(mb "$title_rss")" "" -
 add_line "game, peak resident memory after the stage" "$(mb "$play_rss")" "" -
-add_line "  of which the heap (game, SDL, Mesa)" "$(mb "${heap_kb:-0}")" "" -
+add_line "  resident at the end: renderer (LLVM, swrast)" "$(mb "$renderer_kb")" "" -
+add_line "  other libraries (SDL, mixer, X11, libc...)" "$(mb "$libraries_kb")" "" -
+add_line "  heap" "$(mb "$heap_kb")" "" -
+add_line "  other anonymous memory" "$(mb "$anonymous_kb")" "" -
+add_line "  frame shared with the X server" "$(mb "$shared_kb")" "" -
+add_line "  the game's binary, other files" "$(mb "$rest_kb")" "" -
+if [ -n "$game_malloc" ]; then
+  add_line "  most held through malloc (game, SDL, Mesa)" "$(awk -v b="$game_malloc" 'BEGIN { printf "%.2f MB", b / 1048576 }')" "" -
+  add_line "  of that the game's own (runner's malloc)" "$(awk -v b="$runner_malloc" 'BEGIN { printf "%.2f MB", b / 1048576 }')" "" -
+fi
 
 echo
 echo "== summary ($(nproc) cores: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo);" \
