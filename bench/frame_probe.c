@@ -6,7 +6,10 @@
  *   - the start of every main-loop pass: the first event poll after the pacing's
  *     sleeps, which is where pace_frame has returned;
  *   - every present: the call of SDL_GL_SwapBuffers, its return, and how long it took;
- *   - for the start-up's breakdown, when SDL_Init and SDL_SetVideoMode return.
+ *   - for the start-up's breakdown, every call of the media layer's heavy start-up
+ *     functions (SDL_Init, SDL_SetVideoMode, Mix_OpenAudio, Mix_LoadWAV_RW, glTexImage2D,
+ *     ...) made before the first present: "call NAME THREAD ENTERED RETURNED", the
+ *     times in ms after exec and THREAD "main" or "other".
  * Lines go to the file VORLANK_PROBE_OUT as they happen, so killing the game loses
  * nothing. With VORLANK_PROBE_EXIT_AFTER_FIRST_FRAME set, the process ends right after
  * its first present; with VORLANK_PROBE_EXIT_AFTER_VISIBLE_FRAME, after the first
@@ -36,8 +39,6 @@ static pthread_t main_thread;
 static void (*real_swap)(void);
 static void (*real_delay)(uint32_t);
 static int (*real_poll)(void*);
-static int (*real_init)(uint32_t);
-static void* (*real_set_video_mode)(int, int, int, uint32_t);
 static void (*real_read_pixels)(int, int, int, int, unsigned, unsigned, void*);
 static void (*real_get_integerv)(unsigned, int*);
 
@@ -59,8 +60,10 @@ static void note(const char* what, double value) {
     if (length > 0 && write(probe_fd, line, (size_t)length) < 0) probe_fd = -1;
 }
 
+static double since_launch_ms(void) { return (now_seconds(CLOCK_REALTIME) - launch_time - readback_seconds) * 1e3; }
+
 static void note_since_launch(const char* what) {
-    if (launch_time > 0) note(what, (now_seconds(CLOCK_REALTIME) - launch_time - readback_seconds) * 1e3);
+    if (launch_time > 0) note(what, since_launch_ms());
 }
 
 __attribute__((constructor)) static void probe_start(void) {
@@ -74,22 +77,60 @@ __attribute__((constructor)) static void probe_start(void) {
     real_swap = (void (*)(void))dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers");
     real_delay = (void (*)(uint32_t))dlsym(RTLD_NEXT, "SDL_Delay");
     real_poll = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_PollEvent");
-    real_init = (int (*)(uint32_t))dlsym(RTLD_NEXT, "SDL_Init");
-    real_set_video_mode = (void* (*)(int, int, int, uint32_t))dlsym(RTLD_NEXT, "SDL_SetVideoMode");
     note_since_launch("libraries_loaded_after_exec_ms");
 }
 
-int SDL_Init(uint32_t flags) {
-    int result = real_init(flags);
-    note_since_launch("sdl_init_done_after_exec_ms");
-    return result;
+/* One line for a call made before the first present, from its entry to its return. */
+static void note_call(const char* name, double entered_ms) {
+    if (probe_fd < 0 || launch_time <= 0 || presents > 0) return;
+    char line[128];
+    const char* thread = pthread_equal(pthread_self(), main_thread) ? "main" : "other";
+    int length = snprintf(line, sizeof line, "call %s %s %.3f %.3f\n", name, thread, entered_ms, since_launch_ms());
+    if (length > 0 && write(probe_fd, line, (size_t)length) < 0) probe_fd = -1;
 }
 
-void* SDL_SetVideoMode(int width, int height, int bpp, uint32_t flags) {
-    void* surface = real_set_video_mode(width, height, bpp, flags);
-    note_since_launch("video_mode_set_after_exec_ms");
-    return surface;
+static void* next_symbol(const char* name) {
+    void* symbol = dlsym(RTLD_NEXT, name);
+    if (symbol == NULL) {
+        fprintf(stderr, "frame probe: no %s to wrap\n", name);
+        _exit(127);
+    }
+    return symbol;
 }
+
+/* A wrapper that times the real function; the symbol is looked up at its first call. */
+#define TIMED(result, name, params, args)                                   \
+    result name params {                                                    \
+        static result(*real) params;                                        \
+        if (real == NULL) real = (result(*) params)next_symbol(#name);      \
+        double entered = since_launch_ms();                                 \
+        result value = real args;                                           \
+        note_call(#name, entered);                                          \
+        return value;                                                       \
+    }
+#define TIMED_VOID(name, params, args)                                      \
+    void name params {                                                      \
+        static void(*real) params;                                          \
+        if (real == NULL) real = (void(*) params)next_symbol(#name);        \
+        double entered = since_launch_ms();                                 \
+        real args;                                                          \
+        note_call(#name, entered);                                          \
+    }
+
+TIMED(int, SDL_Init, (uint32_t flags), (flags))
+TIMED(int, SDL_InitSubSystem, (uint32_t flags), (flags))
+TIMED(void*, SDL_SetVideoMode, (int width, int height, int bpp, uint32_t flags), (width, height, bpp, flags))
+TIMED(void*, SDL_LoadBMP_RW, (void* file, int free_file), (file, free_file))
+TIMED(void*, SDL_JoystickOpen, (int index), (index))
+TIMED(int, Mix_OpenAudio, (int frequency, uint16_t format, int channels, int chunk), (frequency, format, channels, chunk))
+TIMED(void*, Mix_LoadWAV_RW, (void* file, int free_file), (file, free_file))
+TIMED_VOID(glMatrixMode, (unsigned mode), (mode))
+TIMED_VOID(glTexImage2D,
+           (unsigned target, int level, int internal, int width, int height, int border, unsigned format,
+            unsigned type, const void* pixels),
+           (target, level, internal, width, height, border, format, type, pixels))
+TIMED_VOID(glClear, (unsigned mask), (mask))
+TIMED_VOID(glFinish, (void), ())
 
 /* Reads the back buffer, the frame about to be presented: 1 if any pixel is not black. */
 static int frame_is_visible(void) {
@@ -120,7 +161,9 @@ void SDL_GL_SwapBuffers(void) {
         readback_seconds += now_seconds(CLOCK_MONOTONIC) - start;
     }
     double swap_start = now_seconds(CLOCK_MONOTONIC);
+    double entered = since_launch_ms();
     real_swap();
+    note_call("SDL_GL_SwapBuffers", entered);
     if (!on_main) return;
     if (presents++ == 0) {
         note_since_launch("first_present_after_exec_ms");

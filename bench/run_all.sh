@@ -126,13 +126,9 @@ add_line "music, slowest piece (CPU time)" "$slowest s" "<= 3 s" "$(at_most "$sl
 add_line "music, all pieces at once (wall time)" "$music_wall s" "<= 5 s" "$(at_most "$music_wall" 5)"
 
 echo "== a private Xvfb for the real window"
-: >"$scratch/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do grep -q '[0-9]' "$scratch/display" && break; sleep 0.05; done
-display=$(tr -dc '0-9' <"$scratch/display")
-[ -n "$display" ] || { echo "Xvfb did not start: $(cat "$scratch/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$display"
+# shellcheck source=xvfb.sh
+source "$root/bench/xvfb.sh"
+start_private_xvfb "$scratch"
 export SDL_AUDIODRIVER=dummy  # no sound card here; the mixer still loads every sound
 echo "Xvfb on $DISPLAY"
 
@@ -177,44 +173,24 @@ probe_times() { sed -n "$(($2 + 1)),$3p" "$1" | awk -v what="$4" '$1 == what { p
 peak_rss_kb() { awk '$1 == "VmHWM:" { print $2 }' "/proc/$1/status"; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
-# Start-up, each run to its first frame that is not black: warm (Mesa's shader cache
-# filled by one run before) and with an empty shader cache (a new directory per run).
+# Start-up, each run to its first frame that is not black, warm (Mesa's shader cache
+# filled by one run before) and with an empty shader cache (a new directory per run),
+# with the breakdown of where the time goes.
+echo "== start-up: exec to the first present and to the first frame that is not black (bench/startup.sh)"
+RUNS=$startup_runs VORLANK_BENCH_DISPLAY=inherit bash "$root/bench/startup.sh" "$build" | tee "$results/startup.txt"
+startup_median() { awk -v cache="$1" -v field="$2" '$1 == "medians" && $3 == cache { print $field }' "$results/startup.txt"; }
+first=$(startup_median warm 4)
+visible=$(startup_median warm 5)
+add_line "start-up to the first present" "$(printf '%.1f ms' "$first")" "<= 250 ms" "$(at_most "$first" 250)"
+add_line "start-up to the first frame not black" "$(printf '%.1f ms' "$visible")" "<= 250 ms" "$(at_most "$visible" 250)"
+add_line "  the same, empty shader cache: first present" "$(printf '%.1f ms' "$(startup_median empty 4)")" "" -
+add_line "  the same, empty shader cache: not black" "$(printf '%.1f ms' "$(startup_median empty 5)")" "" -
+
+# The title and the stage with a shader cache that one run has filled.
 warm_cache="$scratch/mesa-warm"
 mkdir -p "$warm_cache"
-start_once() {  # output file, shader cache directory
-  (cd "$game_dir" && HOME="$game_home" MESA_SHADER_CACHE_DIR="$2" LD_PRELOAD="$probe" VORLANK_PROBE_OUT="$1" \
-     VORLANK_PROBE_EXIT_AFTER_VISIBLE_FRAME=1 VORLANK_PROBE_T0=$EPOCHREALTIME \
-     exec "$build/vorlank" </dev/null >/dev/null 2>&1) || true
-}
-probe_value() { awk -v what="$2" '$1 == what { print $2 }' "$1"; }
 game_home="$scratch/home"  # the controls file is written here, not in the user's home
 mkdir -p "$game_home"
-start_once "$scratch/prime.txt" "$warm_cache"
-for cache in warm empty; do
-  echo "== start-up ($cache shader cache): exec to the first present and to the first frame that is not black ($startup_runs runs)"
-  firsts=()
-  visibles=()
-  for run in $(seq "$startup_runs"); do
-    out="$scratch/startup-$cache$run.txt"
-    dir="$warm_cache"
-    [ "$cache" = empty ] && dir=$(mktemp -d "$scratch/mesa-empty.XXXXXX")
-    start_once "$out" "$dir"
-    firsts+=("$(probe_value "$out" first_present_after_exec_ms)")
-    visibles+=("$(probe_value "$out" first_visible_present_after_exec_ms)")
-  done
-  echo "first present (ms): ${firsts[*]}"
-  echo "first frame not black (ms): ${visibles[*]}"
-  first=$(printf '%s\n' "${firsts[@]}" | median)
-  visible=$(printf '%s\n' "${visibles[@]}" | median)
-  if [ "$cache" = warm ]; then
-    add_line "start-up to the first present" "$(printf '%.1f ms' "$first")" "<= 250 ms" "$(at_most "$first" 250)"
-    add_line "start-up to the first frame not black" "$(printf '%.1f ms' "$visible")" "<= 250 ms" "$(at_most "$visible" 250)"
-  else
-    add_line "  the same, empty shader cache: first present" "$(printf '%.1f ms' "$first")" "" -
-    add_line "  the same, empty shader cache: not black" "$(printf '%.1f ms' "$visible")" "" -
-  fi
-done
-
 echo "== title screen: CPU use, pacing and memory over $title_seconds s; then $play_seconds s of EASY stage 1"
 out="$scratch/title.txt"
 (cd "$game_dir" && HOME="$game_home" MESA_SHADER_CACHE_DIR="$warm_cache" VORLANK_QUESTION_SECONDS=0 \

@@ -12,9 +12,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/media/media.h"
 
@@ -106,6 +108,23 @@ bool unseen_driver(const char* name) {
     return false;
 }
 
+// sdl12-compat draws an OpenGL window into a framebuffer object of its own and copies it
+// onto the window at every swap, scaled: that is how full screen fills the desktop with
+// the picture's aspect kept. In a window of the picture's own size the copy buys nothing,
+// and on a software renderer the first one costs about 75 ms of every start (its shaders
+// are compiled anew each time; no shader cache keeps them). So the window goes without
+// it, and the video subsystem is started again with it when the game goes full screen.
+// The variable is read when the video subsystem starts; a player's own setting stands.
+constexpr const char* GL_SCALING_VARIABLE = "SDL12COMPAT_OPENGL_SCALING";
+bool gl_scaling = true;  // the video subsystem runs with sdl12-compat's scaled copy
+
+// What a new start of the video subsystem must be told again.
+struct WindowLook {
+    std::string caption, icon_caption, icon_path;
+    bool cursor_shown = true;
+};
+WindowLook look;
+
 }  // namespace
 #endif
 
@@ -115,6 +134,10 @@ int init() {
 #else
     const bool chosen = variable_set("SDL_VIDEODRIVER");
     if (!chosen && !variable_set("DISPLAY") && !variable_set("WAYLAND_DISPLAY")) return INIT_NO_DISPLAY;
+    if (!variable_set(GL_SCALING_VARIABLE)) {
+        setenv(GL_SCALING_VARIABLE, "0", 1);
+        gl_scaling = false;
+    }
     const int started = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     if (started < 0 || chosen || !unseen_driver(video_driver_name())) return started;
     SDL_Quit();
@@ -126,20 +149,28 @@ const char* error_text() { return SDL_GetError(); }
 
 void shutdown() { SDL_Quit(); }
 
-void set_caption(const char* caption, const char* icon_caption) { SDL_WM_SetCaption(caption, icon_caption); }
+void set_caption(const char* caption, const char* icon_caption) {
+#ifndef __EMSCRIPTEN__
+    look.caption = caption;
+    look.icon_caption = icon_caption;
+#endif
+    SDL_WM_SetCaption(caption, icon_caption);
+}
 
 bool set_icon_from_bmp(const char* path) {
 #ifdef __EMSCRIPTEN__
     (void)path;
     return false;  // a page's icon is its own, not the window's
-#endif
+#else
     SDL_RWops* file = SDL_RWFromFile(path, "rb");
     if (file == nullptr) return false;
     SDL_Surface* icon = SDL_LoadBMP_RW(file, 1);
     if (icon == nullptr) return false;
     SDL_WM_SetIcon(icon, nullptr);
     SDL_FreeSurface(icon);
+    look.icon_path = path;
     return true;
+#endif
 }
 
 namespace {
@@ -158,6 +189,26 @@ bool open_video_mode(int width, int height, bool fullscreen) {
     return SDL_SetVideoMode(width, height, VIDEO_BPP, flags) != nullptr;
 }
 
+#ifndef __EMSCRIPTEN__
+// The video subsystem again, now with the scaled copy, and the window as it was set up;
+// its GL context is a new one. A game that cannot get a window back cannot go on.
+void restart_video_with_scaling(int width, int height) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setenv(GL_SCALING_VARIABLE, "1", 1);
+    gl_scaling = true;
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (started) {
+        SDL_WM_SetCaption(look.caption.c_str(), look.icon_caption.c_str());
+        if (!look.icon_path.empty()) set_icon_from_bmp(look.icon_path.c_str());
+    }
+    if (!started || (!open_video_mode(width, height, true) && !open_video_mode(width, height, false))) {
+        std::fprintf(stderr, "vorlank: the window could not be opened again for full screen: %s\n", SDL_GetError());
+        std::exit(EXIT_FAILURE);
+    }
+    SDL_ShowCursor(look.cursor_shown ? SDL_ENABLE : SDL_DISABLE);
+}
+#endif
+
 }  // namespace
 
 bool set_video_mode(int width, int height, bool fullscreen) {
@@ -169,18 +220,26 @@ bool set_video_mode(int width, int height, bool fullscreen) {
 
 // SDL_WM_ToggleFullScreen keeps the context (sdl12-compat scales the 640x480 picture to
 // the desktop with its aspect kept). Setting the mode again is the fallback; whether the
-// context survived that is told by a texture name it had.
+// context survived that is told by a texture name it had. The first switch to full
+// screen of a window opened without the scaled copy starts the video subsystem again.
 bool set_fullscreen(int width, int height, bool fullscreen, bool& new_context) {
     new_context = false;
 #ifdef __EMSCRIPTEN__
     (void)width;
     (void)height;
     return page_fullscreen(fullscreen);
-#endif
+#else
     auto is_fullscreen = [] { return (SDL_GetVideoSurface()->flags & SDL_FULLSCREEN) != 0; };
     if (SDL_GetVideoSurface() == nullptr) return false;
     if (is_fullscreen() == fullscreen) return true;
     end_quads();
+    if (fullscreen && !gl_scaling) {
+        restart_video_with_scaling(width, height);
+        new_context = true;
+        forget_gl_state();
+        last_uploaded = 0;
+        return is_fullscreen();
+    }
     if (SDL_WM_ToggleFullScreen(SDL_GetVideoSurface()) != 0) return true;
     if (!open_video_mode(width, height, fullscreen) && !open_video_mode(width, height, !fullscreen)) return false;
     if (last_uploaded == 0 || glIsTexture(last_uploaded) != GL_TRUE) {
@@ -189,10 +248,15 @@ bool set_fullscreen(int width, int height, bool fullscreen, bool& new_context) {
         last_uploaded = 0;
     }
     return is_fullscreen() == fullscreen;
+#endif
 }
 
-
-void show_cursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void show_cursor(bool show) {
+#ifndef __EMSCRIPTEN__
+    look.cursor_shown = show;
+#endif
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
 
 // ---- GL state ----
 void projection_ortho(double l, double r, double b, double t, double n, double f) {
