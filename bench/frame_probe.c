@@ -171,6 +171,8 @@ void SDL_GL_SwapBuffers(void) {
     }
     if (visible) {
         seen_visible = 1;
+        free(readback); /* a whole frame: it would be counted in the game's memory */
+        readback = NULL;
         note_since_launch("first_visible_present_after_exec_ms");
         note("presents_before_visible", presents - 1);
         if (exit_after_visible_frame) _exit(0);
