@@ -27,11 +27,18 @@ struct RandomJump {
     uint32_t increment;
 };
 
+// The jump of `first` followed by `second`.
+constexpr RandomJump then_jump(RandomJump first, RandomJump second) {
+    return {first.multiplier * second.multiplier, first.increment * second.multiplier + second.increment};
+}
+
+// By squaring: a handful of multiplies for any count.
 constexpr RandomJump random_jump(uint32_t draws) {
     RandomJump jump{1u, 0u};
-    for (uint32_t i = 0; i < draws; ++i) {
-        jump.multiplier *= RANDOM_MULTIPLIER;
-        jump.increment = jump.increment * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    RandomJump step{RANDOM_MULTIPLIER, RANDOM_INCREMENT};
+    for (; draws != 0; draws >>= 1) {
+        if ((draws & 1u) != 0) jump = then_jump(jump, step);
+        step = then_jump(step, step);
     }
     return jump;
 }

@@ -1,5 +1,6 @@
 // The per-frame enemy update: fade-in, knock-out flight, movement, touching the player,
 // hits by attack boxes with their score and combo, removal and counting.
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -184,13 +185,6 @@ void apply_hit(Enemy& enemy, AttackBox& box) {
     hit_stop = HIT_STOP_FRAMES;
 }
 
-// Both compares are made (& rather than &&): the candidates pass and fail about equally
-// often, and a branch on each would mostly be mispredicted.
-bool overlaps(const Enemy& enemy, const AttackBox& box) {
-    return (std::fabs(box.x - enemy.x) <= enemy.half_width + box.half_width) &
-           (std::fabs(box.y - enemy.y) <= enemy.half_height + box.half_height);
-}
-
 // The live attack boxes in columns for the vector pre-filter, laid out once per update:
 // nothing moves, spawns or ends a box while the enemies are updated (a hit only counts
 // on it), and every enemy tests all 256 slots.
@@ -208,21 +202,133 @@ void lay_out_attack_boxes() {
     }
 }
 
-// Every overlapping box hits, in slot order, also after an earlier box in the loop
-// knocked the enemy out. The filter only narrows the slots; the overlap test decides.
-// A hit moves neither the enemy's box nor any attack box, so the test of every
-// candidate can come before the first hit is applied.
-void apply_attack_boxes(Enemy& enemy) {
-    BoxMask candidates;
-    inclusive_overlap(live_attack_boxes, enemy.x, enemy.y, enemy.half_width, enemy.half_height, candidates);
+// The jumps of the generator over a whole enemy's hits into a full effect table: each
+// hit's sparks draw 24 numbers, each knock-out 2 more.
+constexpr int32_t KNOCKOUT_DRAWS = 2;
+template <int32_t DRAWS>
+constexpr std::array<RandomJump, ATTACK_BOX_SLOTS + 1> jumps_by_count() {
+    std::array<RandomJump, ATTACK_BOX_SLOTS + 1> jumps{};
+    jumps[0] = random_jump(0);
+    for (int32_t i = 1; i <= ATTACK_BOX_SLOTS; ++i) jumps[i] = then_jump(jumps[i - 1], random_jump(DRAWS));
+    return jumps;
+}
+constexpr auto SPARK_JUMPS = jumps_by_count<HIT_SPARKS * SPARK_DRAWS>();
+constexpr auto KNOCKOUT_JUMPS = jumps_by_count<KNOCKOUT_DRAWS>();
+
+// One enemy's hits, all in one go, while the effect table is full: what apply_hit does
+// for each of them in slot order, with the same outcome. The boxes' counts, the score,
+// the gauge and the heart drops add up; the effects that find no room only move the
+// cursor; the generator jumps past every number but the last knock-out's, whose flight
+// is the one that stays; the hit sound's last request is the one that counts.
+struct HitTally {
+    int64_t points = 0;
+    int32_t effects_skipped = 0;  // the combo digits' slots
+    int32_t ordinary = 0;
+    int32_t count = 0;
+    int32_t last = 0;             // slot of the last hit
+    int32_t hearts = 0;           // heart drops of the knock-outs
+};
+
+// Without branches on the boxes' kinds and counts: both vary from hit to hit.
+template <bool SCORES>
+HitTally tally_hits(const BoxMask& hits, int64_t first_knockout) {
+    HitTally tally;
+    int32_t counter = player.heart_drop_counter;
     for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
-        uint64_t hits = 0;
-        for (uint64_t left = candidates[word]; left != 0; left &= left - 1) {
-            const int32_t k = std::countr_zero(left);
-            const AttackBox& box = attack_boxes[word * BOX_SCAN_WORD + k];
-            hits |= static_cast<uint64_t>((box.kind > 0) & overlaps(enemy, box)) << k;
+        for (uint64_t left = hits[word]; left != 0; left &= left - 1) {
+            const int32_t slot = word * BOX_SCAN_WORD + std::countr_zero(left);
+            AttackBox& box = attack_boxes[slot];
+            const int32_t ordinary = box.kind <= ORDINARY_ATTACK_MAX;
+            if constexpr (SCORES) {
+                const int32_t box_hits = box.hits + (box.hits < ATTACK_HITS_MAX);
+                box.hits = box_hits;
+                const int32_t special = ordinary != 0 ? 0 : box.kind - ORDINARY_ATTACK_MAX;
+                tally.points += HIT_SCORE_STEP * (box_hits + 1) + special * SPECIAL_BONUS_STEP;
+                tally.effects_skipped += (box_hits >= COMBO_SHOWN_FROM) + (box_hits >= 10);
+            }
+            tally.ordinary += ordinary;
+            tally.count += 1;
+            tally.last = slot;
+            // From the hit that takes the hit points to 0 on, every hit knocks out, and
+            // an ordinary attack's knock-out counts toward a heart.
+            counter += ordinary & (tally.count >= first_knockout);
+            const bool drops = counter >= HEART_DROP_KNOCKOUTS && tally.count >= first_knockout;
+            tally.hearts += drops;
+            counter = drops ? 0 : counter;
         }
-        for (; hits != 0; hits &= hits - 1) apply_hit(enemy, attack_boxes[word * BOX_SCAN_WORD + std::countr_zero(hits)]);
+    }
+    player.heart_drop_counter = counter;
+    return tally;
+}
+
+void apply_hits_to_full_table(Enemy& enemy, const BoxMask& hits) {
+    // The hit whose count first brings the hit points to 0 or below knocks out, and so
+    // does every later one.
+    const int64_t first_knockout = enemy.hit_points > 1 ? enemy.hit_points : 1;
+    const HitTally tally = enemy.counts_as_enemy != 0 ? tally_hits<true>(hits, first_knockout)
+                                                      : tally_hits<false>(hits, first_knockout);
+    if (tally.count == 0) return;
+    const AttackBox& last_box = attack_boxes[tally.last];
+    add_score(tally.points > INT32_MAX ? INT32_MAX : static_cast<int32_t>(tally.points));
+    const double mx = (last_box.x + enemy.x) * 0.5;
+    request_sound(enemy.horizontal_despawn == 0 ? SOUND_HIT_LARGE : SOUND_HIT, pan_offset_of(mx));
+    player.gauge += tally.ordinary;
+    skip_effect_slots((tally.effects_skipped + HIT_SPARKS * tally.count) % EFFECT_SLOTS);
+    skip_random(SPARK_JUMPS[tally.count]);
+    enemy.hit_from = last_box.facing + 1;
+    enemy.hit_points -= tally.count;
+    // The hearts all drop where the enemy is, so they can be spawned after the count.
+    for (int32_t heart = 0; heart < tally.hearts; ++heart) {
+        spawn_enemy(ENEMY_HEART_PICKUP, enemy.x, enemy.y, 0.0, 0.0, 0, 0);
+    }
+    const int64_t knockouts = tally.count - first_knockout + 1;
+    if (knockouts > 0) {
+        skip_random(KNOCKOUT_JUMPS[knockouts - 1]);
+        enemy.facing = 1 - last_box.facing;
+        enemy.vx = direction_of(last_box.facing) * (knockout_spread() + KNOCKOUT_VX);
+        enemy.vy = knockout_spread() + KNOCKOUT_VY;
+        enemy.state = 1;
+    }
+    hit_stop = HIT_STOP_FRAMES;
+}
+
+// Whether the effect table has filled during this enemy update: a crowd's sparks fill
+// it within a few enemies, and from then on their hits go in one go. The free slots are
+// counted at the first hit into a table with room; only spawns fill them until the
+// enemies are done.
+constexpr int32_t FREE_SLOTS_UNCOUNTED = -1;
+int32_t free_slots_at_count = FREE_SLOTS_UNCOUNTED;
+uint32_t filled_at_count = 0;
+
+bool effects_have_filled() {
+    if (free_slots_at_count == FREE_SLOTS_UNCOUNTED) {
+        free_slots_at_count = free_effect_slots();
+        filled_at_count = effect_slots_filled;
+    }
+    return effect_slots_filled - filled_at_count >= static_cast<uint32_t>(free_slots_at_count);
+}
+
+// Every overlapping box hits, in slot order, also after an earlier box in the loop
+// knocked the enemy out. A hit moves neither the enemy's box nor any attack box, so
+// every box can be tested before the first hit is applied.
+void apply_attack_boxes(Enemy& enemy) {
+    // The columns hold every live box as it is (and NaN for the others), so their test
+    // is the plain one: |box x - x| <= half width + box half width, the same along y;
+    // the half sizes are small integers, whose sum is the same in double as in int.
+    BoxMask hits;
+    exact_inclusive_overlap(live_attack_boxes, enemy.x, enemy.y, enemy.half_width, enemy.half_height, hits);
+    static_assert(BOX_SCAN_WORDS == 4);
+    const uint64_t any = hits[0] | hits[1] | hits[2] | hits[3];
+    if (any == 0) return;
+    if (!effects_full) effects_full = effects_have_filled();
+    if (effects_full && !enemy_hits_one_by_one) {
+        apply_hits_to_full_table(enemy, hits);
+        return;
+    }
+    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
+        for (uint64_t left = hits[word]; left != 0; left &= left - 1) {
+            apply_hit(enemy, attack_boxes[word * BOX_SCAN_WORD + std::countr_zero(left)]);
+        }
     }
 }
 
@@ -263,6 +369,7 @@ void update_enemies() {
     live_enemy_count = 0;
     lay_out_attack_boxes();
     effects_full = effect_table_full();
+    free_slots_at_count = FREE_SLOTS_UNCOUNTED;
     // Slot order decides between enemies: the first toucher hurts, and a shared attack
     // box meets its enemies in this order, which sets the combo each one sees.
     for (Enemy& enemy : enemies) {

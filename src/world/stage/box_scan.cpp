@@ -21,6 +21,7 @@
 // go one slot at a time.
 #include "world/stage/box_scan.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -105,6 +106,26 @@ __attribute__((target("avx2"))) uint64_t overlap_avx2(const BoxColumns& c, int32
     return mask;
 }
 
+// Four doubles per compare: the same subtraction, absolute value, sum and compare as
+// overlap_exact, lane by lane, so the result is the plain test's, not a candidate set.
+__attribute__((target("avx2"))) uint64_t overlap_exact_avx2(const BoxColumns& c, int32_t word, const Query& q) {
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d x = _mm256_set1_pd(q.x), y = _mm256_set1_pd(q.y);
+    const __m256d hw = _mm256_set1_pd(q.half_width), hh = _mm256_set1_pd(q.half_height);
+    const int32_t base = word * BOX_SCAN_WORD;
+    uint64_t mask = 0;
+    for (int32_t k = 0; k < BOX_SCAN_WORD; k += 4) {
+        const int32_t i = base + k;
+        const __m256d dx = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_load_pd(c.x + i), x));
+        const __m256d dy = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_load_pd(c.y + i), y));
+        const __m256d rx = _mm256_add_pd(hw, _mm256_load_pd(c.half_width + i));
+        const __m256d ry = _mm256_add_pd(hh, _mm256_load_pd(c.half_height + i));
+        const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(dx, rx, _CMP_LE_OQ), _mm256_cmp_pd(dy, ry, _CMP_LE_OQ));
+        mask |= static_cast<uint64_t>(_mm256_movemask_pd(hit)) << k;
+    }
+    return mask;
+}
+
 // ---- SSE2: four floats per compare ----
 
 uint64_t reach_x_sse2(const BoxColumns& c, int32_t word, const Query& q) {
@@ -145,11 +166,13 @@ bool has_avx2() {
 }
 
 WordScan float_reach_scan() { return has_avx2() ? reach_x_avx2 : reach_x_sse2; }
+WordScan exact_overlap_scan() { return has_avx2() ? overlap_exact_avx2 : overlap_exact; }
 WordScan float_overlap_scan() { return has_avx2() ? overlap_avx2 : overlap_sse2; }
 
 #else
 
 WordScan float_reach_scan() { return reach_x_exact; }
+WordScan exact_overlap_scan() { return overlap_exact; }
 WordScan float_overlap_scan() { return overlap_exact; }
 
 #endif
@@ -163,26 +186,33 @@ struct BinSpan {
     int16_t count;  // 0: no bin, EVERY_BIN: all of them
 };
 
+// Bins counted from 2^20 bins to the left (a multiple of BOX_BINS, so a bin's place in
+// the ring stays), which makes every position the bins take (within +-2^16 bins)
+// positive, and truncation a floor: one multiply, add and conversion. The sum rounds to
+// 2^-32 of a bin, so a stretch that ends within that below a bin's edge may come out in
+// the next bin: at its far end that only adds a bin, at its near end it loses less than
+// 2^-27 pixels of the pixel of margin, and the box itself is still in every bin it
+// covers.
+constexpr double PER_BIN = 1.0 / BIN_SIDE;  // a power of two: the product is exact
+constexpr double BIN_ORIGIN = 1048576.0;
+static_assert(static_cast<int64_t>(BIN_ORIGIN) % BOX_BINS == 0);
+
+inline int64_t bin_of(double position) { return static_cast<int64_t>(position * PER_BIN + BIN_ORIGIN); }
+
 // The bins a box of centre c and half size h covers along one axis; placeable is false
 // when the box is too far out or too long for bins (a slot is then in every bin, and a
 // query goes through the compares).
-// floor for the values bin_span divides, all within +-2^17 (std::floor is a library call
-// without SSE4.1).
-int64_t floor_to_int(double value) {
-    const int64_t truncated = static_cast<int64_t>(value);
-    return truncated - (static_cast<double>(truncated) > value ? 1 : 0);
-}
-
-BinSpan bin_span(double c, double h, bool& placeable) {
+inline BinSpan bin_span(double c, double h, bool& placeable) {
     placeable = true;
-    if (std::isnan(c) || std::isnan(h)) return {0, 0};
-    if (beyond_float(c) || beyond_float(h)) {
+    // One pair of compares for the common case: both finite and near (NaN fails them).
+    if (!(std::fabs(c) <= FLOAT_LIMIT && std::fabs(h) <= FLOAT_LIMIT)) [[unlikely]] {
+        if (std::isnan(c) || std::isnan(h)) return {0, 0};
         placeable = false;
         return {0, EVERY_BIN};
     }
     const double reach = (h > 0 ? h : 0.0) + BIN_MARGIN;
-    const int64_t low = floor_to_int((c - reach) / BIN_SIDE);
-    const int64_t high = floor_to_int((c + reach) / BIN_SIDE);
+    const int64_t low = bin_of(c - reach);
+    const int64_t high = bin_of(c + reach);
     if (high - low + 1 >= BOX_BINS) {
         placeable = false;
         return {0, EVERY_BIN};
@@ -217,7 +247,7 @@ void set_bins(BoxBins& bins, int32_t slot, double c, double h) {
 }
 
 // The slots filed in the bins that the query covers; false when bins cannot place it.
-bool binned_slots(const BoxBins& bins, double c, double h, BoxMask& found) {
+inline bool binned_slots(const BoxBins& bins, double c, double h, BoxMask& found) {
     bool placeable = true;
     const BinSpan span = bin_span(c, h, placeable);
     if (!placeable || span.count == 0) return false;
@@ -287,6 +317,43 @@ void inclusive_overlap(const BoxColumns& columns, double x, double y, double hal
     const Query query{x, y, half_width, half_height};
     const WordScan scan = float_compares_hold(columns, query) ? fast : overlap_exact;
     for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) found[word] = scan(columns, word, query);
+}
+
+namespace {
+
+// More than four candidates in a word: testing the whole word four slots a compare costs
+// about as much as testing four one by one.
+bool dense(uint64_t candidates) {
+    for (int32_t i = 0; i < 4; ++i) candidates &= candidates - 1;
+    return candidates != 0;
+}
+
+}  // namespace
+
+void exact_inclusive_overlap(const BoxColumns& columns, double x, double y, double half_width, double half_height,
+                             BoxMask& found) {
+    inclusive_overlap(columns, x, y, half_width, half_height, found);
+    static const WordScan whole_word = exact_overlap_scan();
+    const Query query{x, y, half_width, half_height};
+    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
+        const uint64_t candidates = found[word];
+        if (candidates == 0) continue;
+        if (dense(candidates)) {
+            found[word] = whole_word(columns, word, query);
+            continue;
+        }
+        // Both compares are made (& rather than &&): candidates pass and fail about
+        // equally often, and a branch on each would mostly be mispredicted.
+        uint64_t exact = 0;
+        for (uint64_t left = candidates; left != 0; left &= left - 1) {
+            const int32_t k = std::countr_zero(left);
+            const int32_t i = word * BOX_SCAN_WORD + k;
+            const bool hit = (std::fabs(columns.x[i] - x) <= half_width + columns.half_width[i]) &
+                             (std::fabs(columns.y[i] - y) <= half_height + columns.half_height[i]);
+            exact |= static_cast<uint64_t>(hit) << k;
+        }
+        found[word] = exact;
+    }
 }
 
 }  // namespace vorlank

@@ -63,4 +63,10 @@ void strict_reach_x(const BoxColumns& columns, double x, double half_width, BoxM
 void inclusive_overlap(const BoxColumns& columns, double x, double y, double half_width, double half_height,
                        BoxMask& found);
 
+// The inclusive overlap itself, not a candidate set: exactly the slots whose columns
+// pass it, in the columns' doubles (a cleared slot's NaN passes nothing). The bins find
+// the candidates; a word with many is tested whole, four slots a compare.
+void exact_inclusive_overlap(const BoxColumns& columns, double x, double y, double half_width, double half_height,
+                             BoxMask& found);
+
 }  // namespace vorlank
