@@ -17,9 +17,17 @@ constexpr int32_t SOUND_FILES = 17;  // "data/0.wav" to "data/16.wav" into sound
 
 }  // namespace
 
+void load_question_font() {
+    for (const TextureManifestRow& row : TEXTURE_MANIFEST) {
+        if (row.slot == TEX_FONT) load_texture(row.slot, row.path, row.color_key);
+    }
+}
+
 void load_resources() {
     load_save();
-    for (const TextureManifestRow& row : TEXTURE_MANIFEST) load_texture(row.slot, row.path, row.color_key);
+    for (const TextureManifestRow& row : TEXTURE_MANIFEST) {
+        if (textures[row.slot].gl_name == 0) load_texture(row.slot, row.path, row.color_key);
+    }
     for (int32_t sound = 0; sound < SOUND_FILES; ++sound) {
         char path[32];
         std::snprintf(path, sizeof path, "data/%d.wav", static_cast<int>(sound));

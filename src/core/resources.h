@@ -35,6 +35,10 @@ inline constexpr TextureManifestRow TEXTURE_MANIFEST[] = {
     {TEX_HEART, "data/img_heart", 1},
 };
 
+// The start-up question's font alone, so that the question's first frame waits for
+// nothing else.
+void load_question_font();
+// Everything else; a texture slot that is filled already is not loaded again.
 void load_resources();
 
 }  // namespace vorlank

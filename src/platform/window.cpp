@@ -76,6 +76,11 @@ void set_window_icon() {
 
 void init_platform(const char* caption, int32_t width, int32_t height, int32_t fullscreen,
                    int32_t hide_cursor) {
+    open_window(caption, width, height, fullscreen, hide_cursor);
+    open_audio_and_joysticks();
+}
+
+void open_window(const char* caption, int32_t width, int32_t height, int32_t fullscreen, int32_t hide_cursor) {
     // A game with no display would run unseen until killed: one line says why it stops.
     const int started = media::init();
     if (started == media::INIT_NO_DISPLAY) {
@@ -99,10 +104,13 @@ void init_platform(const char* caption, int32_t width, int32_t height, int32_t f
     fullscreen_on = fullscreen > 0 ? 1 : 0;
     if (hide_cursor > 0) media::show_cursor(false);
     set_gl_state();
-    media::open_audio(AUDIO_FREQUENCY, AUDIO_CHANNELS, AUDIO_CHUNK_FRAMES);  // silent without a device
-    open_joysticks();
     reset_bindings();
     build_trig_tables();
+}
+
+void open_audio_and_joysticks() {
+    media::open_audio(AUDIO_FREQUENCY, AUDIO_CHANNELS, AUDIO_CHUNK_FRAMES);  // silent without a device
+    open_joysticks();
 }
 
 void set_fullscreen(int32_t on) {

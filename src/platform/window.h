@@ -16,6 +16,11 @@ inline uint32_t frame_count = 0;   // frames of 60 Hz in that slot (begin_frame_
 
 void init_platform(const char* caption, int32_t width, int32_t height, int32_t fullscreen,
                    int32_t hide_cursor);
+// init_platform in two steps, for a start-up whose first frame needs only the window:
+// open_window does all of it but the audio device and the joysticks, which
+// open_audio_and_joysticks opens afterwards.
+void open_window(const char* caption, int32_t width, int32_t height, int32_t fullscreen, int32_t hide_cursor);
+void open_audio_and_joysticks();
 int32_t poll_quit_events();
 void pace_frame(int32_t frames);
 // With this on, present_screen only finishes the drawing, and the next pace_frame shows

@@ -22,19 +22,25 @@ constexpr int32_t FRAMES_PER_PASS = 1;
 // The game has always ended this way, whether by Escape or the close button.
 constexpr int EXIT_STATUS = 1;
 
+void finish_start_up() {
+    vorlank::open_audio_and_joysticks();
+    vorlank::load_resources();
+}
+
 }  // namespace
 
 int main() {
     using namespace vorlank;
     seed_random(static_cast<uint32_t>(std::time(nullptr)));
     // The question is the window's first content, drawn with the game's own font, so the
-    // window opens first and goes full screen on Yes.
-    init_platform(WINDOW_CAPTION, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOWED, HIDE_CURSOR);
+    // window opens first and goes full screen on Yes. It needs nothing but the window and
+    // the font: the sound, the joysticks and the other pictures come once it is shown.
+    open_window(WINDOW_CAPTION, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOWED, HIDE_CURSOR);
     // Steady presents: the drawing's time, which varies, no longer moves them.
     present_at_slot_starts(true);
     load_controls(controls_file_path());  // the player's own bindings over the defaults
-    load_resources();
-    if (ask_fullscreen()) set_fullscreen(1);
+    load_question_font();
+    if (ask_fullscreen(finish_start_up)) set_fullscreen(1);
     while (quit_requested != 1) {
         update_buttons();
         run_scene_frame();

@@ -164,12 +164,16 @@ bool question_frame(Question& question) {
     return question.answer != NO_CHOICE;
 }
 
-bool ask_fullscreen() {
+bool ask_fullscreen(void (*after_first_frame)()) {
     Question question = open_question(current_tick(), question_timeout_ms());
     show_mouse_cursor(1);
     for (;;) {
         const bool answered = question_frame(question);
-        pace_frame(1);
+        pace_frame(1);  // shows the frame
+        if (after_first_frame != nullptr) {
+            after_first_frame();
+            after_first_frame = nullptr;
+        }
         if (answered) break;
     }
     show_mouse_cursor(0);

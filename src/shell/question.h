@@ -46,7 +46,9 @@ uint32_t question_timeout_ms();
 // True once it is answered. A loop that cannot block (the browser's) calls it directly.
 bool question_frame(Question& question);
 // Asks in the open window, one frame at a time, until answered; true for Yes. Closing
-// the window ends the game with status 1, as it does in play.
-bool ask_fullscreen();
+// the window ends the game with status 1, as it does in play. after_first_frame, when
+// given, runs once the first frame is on the screen, answered or not: the rest of the
+// start-up, which the question does not need.
+bool ask_fullscreen(void (*after_first_frame)() = nullptr);
 
 }  // namespace vorlank

@@ -33,6 +33,9 @@
 set -u
 
 VK_TOLERANCE=${VK_TOLERANCE:-8}
+# The game's sound goes to SDL's dummy device; a name SDL has no driver for stands for a
+# machine without a sound card.
+VK_AUDIO_DRIVER=${VK_AUDIO_DRIVER:-dummy}
 # Bounded but generous waits: a loaded machine may start the game slowly.
 VK_START_SECONDS=${VK_START_SECONDS:-40}
 # The question's buttons in logical pixels (src/shell/question.h): a point of each fill,
@@ -179,10 +182,10 @@ vk_start_game() {
   if [ -n "$VK_WAYLAND_DISPLAY" ]; then
     # A Wayland client only: no X display to fall back on.
     (cd "$VK_GAME_DIR" && exec env -u DISPLAY WAYLAND_DISPLAY="$VK_WAYLAND_DISPLAY" \
-      XDG_RUNTIME_DIR="$VK_WAYLAND_RUNTIME_DIR" SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$VK_SCRATCH/config" \
+      XDG_RUNTIME_DIR="$VK_WAYLAND_RUNTIME_DIR" SDL_AUDIODRIVER="$VK_AUDIO_DRIVER" XDG_CONFIG_HOME="$VK_SCRATCH/config" \
       "$binary" </dev/null >"$VK_SCRATCH/game.log" 2>&1) &
   else
-    (cd "$VK_GAME_DIR" && SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$VK_SCRATCH/config" exec "$binary" </dev/null >"$VK_SCRATCH/game.log" 2>&1) &
+    (cd "$VK_GAME_DIR" && SDL_AUDIODRIVER="$VK_AUDIO_DRIVER" XDG_CONFIG_HOME="$VK_SCRATCH/config" exec "$binary" </dev/null >"$VK_SCRATCH/game.log" 2>&1) &
   fi
   VK_GAME_PID=$!
   vk_log "game started as $VK_GAME_PID in $VK_GAME_DIR"

@@ -53,8 +53,10 @@ wait_size() {
   local want_w=$1 want_h=$2 end x y width height
   end=$(vk_deadline "$VK_START_SECONDS")
   while :; do
+    # The first switch to full screen may give the game a new window: find that one.
+    xdotool getwindowname "$VK_WINDOW" >/dev/null 2>&1 || vk_wait_game_window
     read -r x y width height <<<"$(vk_window_geometry "$VK_WINDOW")"
-    [ "$width" -eq "$want_w" ] && [ "$height" -eq "$want_h" ] && break
+    [ "${width:-0}" -eq "$want_w" ] && [ "${height:-0}" -eq "$want_h" ] && break
     vk_before "$end" || vk_fail "the window is ${width}x$height, not ${want_w}x$want_h"
     sleep 0.05
   done

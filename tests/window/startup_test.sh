@@ -4,6 +4,7 @@
 # game with status 1, and the save file holds its 1072 bytes afterwards.
 #   startup_test.sh GAME_BINARY with-data DATA_DIR
 #   startup_test.sh GAME_BINARY no-data     (no data directory at all: it still runs)
+#   startup_test.sh GAME_BINARY no-sound DATA_DIR   (no audio driver works: it runs silent)
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
@@ -23,7 +24,11 @@ SAMPLES=("40 40" "600 40" "40 440" "600 440" "320 100")
 case "$mode" in
   with-data) [ -d "$data" ] || vk_fail "no data directory at '$data'" ;;
   no-data) data= ;;
-  *) vk_fail "mode is with-data or no-data, not $mode" ;;
+  no-sound)
+    [ -d "$data" ] || vk_fail "no data directory at '$data'"
+    VK_AUDIO_DRIVER=no-such-driver
+    ;;
+  *) vk_fail "mode is with-data, no-data or no-sound, not $mode" ;;
 esac
 
 vk_setup

@@ -7,10 +7,11 @@
 namespace vorlank::media {
 
 // ---- lifecycle and window ----
-// Initialise the audio, video and joystick subsystems. Returns a negative value on
-// failure, INIT_NO_DISPLAY when no video driver can show a window: none is named
-// (DISPLAY, WAYLAND_DISPLAY) or the one found draws off screen. A driver the caller
-// chose with SDL_VIDEODRIVER is always taken.
+// Initialise the video subsystem; audio and the joysticks start with open_audio and
+// joystick_open, so a machine without sound still plays, silent. Returns a negative
+// value on failure, INIT_NO_DISPLAY when no video driver can show a window: none is
+// named (DISPLAY, WAYLAND_DISPLAY) or the one found draws off screen. A driver the
+// caller chose with SDL_VIDEODRIVER is always taken.
 constexpr int INIT_NO_DISPLAY = -2;
 int init();
 // The media layer's description of its last failure.

@@ -116,6 +116,12 @@ bool unseen_driver(const char* name) {
 // it, and the video subsystem is started again with it when the game goes full screen.
 // The variable is read when the video subsystem starts; a player's own setting stands.
 constexpr const char* GL_SCALING_VARIABLE = "SDL12COMPAT_OPENGL_SCALING";
+
+// The game reads keys, never composed text, yet X's input method, which SDL opens with the
+// video subsystem, parses the locale's whole compose table first: about 20 ms of every
+// start with en_US.UTF-8's. An empty table is read at once.
+constexpr const char* COMPOSE_FILE_VARIABLE = "XCOMPOSEFILE";
+constexpr const char* EMPTY_COMPOSE_FILE = "/dev/null";
 bool gl_scaling = true;  // the video subsystem runs with sdl12-compat's scaled copy
 
 // What a new start of the video subsystem must be told again.
@@ -138,7 +144,9 @@ int init() {
         setenv(GL_SCALING_VARIABLE, "0", 1);
         gl_scaling = false;
     }
-    const int started = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    setenv(COMPOSE_FILE_VARIABLE, EMPTY_COMPOSE_FILE, 1);
+    // Audio and the joysticks start with their first use, after the window's first frame.
+    const int started = SDL_Init(SDL_INIT_VIDEO);
     if (started < 0 || chosen || !unseen_driver(video_driver_name())) return started;
     SDL_Quit();
     return INIT_NO_DISPLAY;
@@ -355,6 +363,7 @@ void finish_drawing() {
 
 // ---- audio ----
 bool open_audio(int frequency, int channels, int chunk_frames) {
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return false;  // no sound card
     return Mix_OpenAudio(frequency, AUDIO_S16LSB, channels, chunk_frames) == 0;
 }
 
@@ -403,7 +412,10 @@ void fade_out_music(int ms) { Mix_FadeOutMusic(ms); }
 #ifndef __EMSCRIPTEN__
 const uint8_t* key_state(int* count) { return SDL_GetKeyState(count); }
 
-void* joystick_open(int index) { return SDL_JoystickOpen(index); }
+void* joystick_open(int index) {
+    static const bool started = SDL_WasInit(SDL_INIT_JOYSTICK) != 0 || SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    return started ? SDL_JoystickOpen(index) : nullptr;
+}
 
 bool joystick_opened(int index) { return SDL_JoystickOpened(index) != 0; }
 #endif
