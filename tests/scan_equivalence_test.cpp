@@ -298,12 +298,13 @@ TEST_F(ScanEquivalenceTest, CrowdHitsInOneGoMatchHitsOneByOne) {
         int32_t enemies;            // the rest of the enemy table is free for hearts
         int32_t box_hits_start;     // near 99: counts that stop at the top
         int32_t score_start;
+        int32_t heart_counter_start;  // 7 and over only if set from outside
     };
     const Case cases[] = {
-        {"full table, every box among the crowd", 0, 256, 256, 0, 0},
-        {"room for a few sparks first", 40, 256, 200, 0, 0},
-        {"counts near the top, score near the largest", 0, 200, 180, 95, INT32_MAX - 4000000},
-        {"a few boxes, enemy slots free", 0, 24, 120, 0, 0},
+        {"full table, every box among the crowd", 0, 256, 256, 0, 0, 5},
+        {"room for a few sparks first", 40, 256, 200, 0, 0, 5},
+        {"counts near the top, score near the largest", 0, 200, 180, 95, INT32_MAX - 4000000, 0},
+        {"a few boxes, enemy slots free", 0, 24, 120, 0, 0, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,7 +327,7 @@ TEST_F(ScanEquivalenceTest, CrowdHitsInOneGoMatchHitsOneByOne) {
         for (int32_t i = 0; i < EFFECT_SLOTS; ++i) spawn_effect(EFFECT_SPARK, 1200, 200, 0.0, 0.0, 0, 0);
         for (int32_t i = 0; i < c.free_effect_slots; ++i) effects[(i * 37) % EFFECT_SLOTS].kind = 0;
         score = c.score_start;
-        player.heart_drop_counter = 5;
+        player.heart_drop_counter = c.heart_counter_start;
         GameSnapshot one_go;
         save_snapshot(one_go);
         GameSnapshot one_by_one = one_go;

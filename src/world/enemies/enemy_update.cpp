@@ -1,5 +1,6 @@
 // The per-frame enemy update: fade-in, knock-out flight, movement, touching the player,
 // hits by attack boxes with their score and combo, removal and counting.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -190,10 +191,15 @@ void apply_hit(Enemy& enemy, AttackBox& box) {
 // on it), and every enemy tests all 256 slots.
 static_assert(ATTACK_BOX_SLOTS == BOX_SCAN_SLOTS);
 BoxColumns live_attack_boxes = empty_box_columns();
+BoxMask ordinary_boxes;  // the live boxes of ordinary attacks
 
 void lay_out_attack_boxes() {
+    for (uint64_t& word : ordinary_boxes) word = 0;
     for (int32_t slot = 0; slot < ATTACK_BOX_SLOTS; ++slot) {
         const AttackBox& box = attack_boxes[slot];
+        if (box.kind > 0 && box.kind <= ORDINARY_ATTACK_MAX) {
+            ordinary_boxes[slot / BOX_SCAN_WORD] |= uint64_t{1} << (slot % BOX_SCAN_WORD);
+        }
         if (box.kind > 0) {
             set_box_column(live_attack_boxes, slot, box.x, box.y, box.half_width, box.half_height);
         } else {
@@ -202,8 +208,19 @@ void lay_out_attack_boxes() {
     }
 }
 
-// The jumps of the generator over a whole enemy's hits into a full effect table: each
-// hit's sparks draw 24 numbers, each knock-out 2 more.
+// ---- hits into a full effect table, in one go ----
+//
+// Once the effect table is full, it stays full until the enemies are done, and a hit's
+// sparks and combo digits then only move the cursor on. What a hit does is then made of
+// sums and counts: the score and the cursor are sums that nothing reads before the
+// enemies are done; a box's count rises by one a scoring hit up to its top, and its
+// points and digits follow from how many scoring hits it took; the gauge, the enemy's
+// hit points and its heart drops follow from counts of its hits. Only the generator is
+// read between enemies (by their behaviours), so each enemy's numbers are jumped over
+// in its turn. The outcome is the one-by-one path's, bit for bit (a test holds it so).
+
+// The jumps of the generator over one enemy's hits: each hit's sparks draw 24 numbers,
+// each knock-out 2 more.
 constexpr int32_t KNOCKOUT_DRAWS = 2;
 template <int32_t DRAWS>
 constexpr std::array<RandomJump, ATTACK_BOX_SLOTS + 1> jumps_by_count() {
@@ -215,74 +232,96 @@ constexpr std::array<RandomJump, ATTACK_BOX_SLOTS + 1> jumps_by_count() {
 constexpr auto SPARK_JUMPS = jumps_by_count<HIT_SPARKS * SPARK_DRAWS>();
 constexpr auto KNOCKOUT_JUMPS = jumps_by_count<KNOCKOUT_DRAWS>();
 
-// One enemy's hits, all in one go, while the effect table is full: what apply_hit does
-// for each of them in slot order, with the same outcome. The boxes' counts, the score,
-// the gauge and the heart drops add up; the effects that find no room only move the
-// cursor; the generator jumps past every number but the last knock-out's, whose flight
-// is the one that stays; the hit sound's last request is the one that counts.
-struct HitTally {
-    int64_t points = 0;
-    int32_t effects_skipped = 0;  // the combo digits' slots
-    int32_t ordinary = 0;
-    int32_t count = 0;
-    int32_t last = 0;             // slot of the last hit
-    int32_t hearts = 0;           // heart drops of the knock-outs
-};
+// Without a population-count instruction in the baseline instruction set.
+inline int32_t bits_set(uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555u);
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int32_t>((v * 0x0101010101010101u) >> 56);
+}
 
-// Without branches on the boxes' kinds and counts: both vary from hit to hit.
-template <bool SCORES>
-HitTally tally_hits(const BoxMask& hits, int64_t first_knockout) {
-    HitTally tally;
-    int32_t counter = player.heart_drop_counter;
+int32_t bits_set(const BoxMask& mask) {
+    int32_t count = 0;
+    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) count += bits_set(mask[word]);
+    return count;
+}
+
+// Scoring hits per box since the table filled, as binary counters across the slots: bit
+// plane p holds bit p of every box's count (a count reaches at most 256, one a enemy).
+constexpr int32_t COUNT_PLANES = 9;
+struct BoxHitCounts {
+    uint64_t planes[COUNT_PLANES][BOX_SCAN_WORDS];
+    bool any;
+};
+BoxHitCounts scoring_hits;
+int32_t deferred_effect_slots = 0;
+
+void count_scoring_hits(const BoxMask& hits) {
+    scoring_hits.any = true;
     for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
-        for (uint64_t left = hits[word]; left != 0; left &= left - 1) {
-            const int32_t slot = word * BOX_SCAN_WORD + std::countr_zero(left);
-            AttackBox& box = attack_boxes[slot];
-            const int32_t ordinary = box.kind <= ORDINARY_ATTACK_MAX;
-            if constexpr (SCORES) {
-                const int32_t box_hits = box.hits + (box.hits < ATTACK_HITS_MAX);
-                box.hits = box_hits;
-                const int32_t special = ordinary != 0 ? 0 : box.kind - ORDINARY_ATTACK_MAX;
-                tally.points += HIT_SCORE_STEP * (box_hits + 1) + special * SPECIAL_BONUS_STEP;
-                tally.effects_skipped += (box_hits >= COMBO_SHOWN_FROM) + (box_hits >= 10);
-            }
-            tally.ordinary += ordinary;
-            tally.count += 1;
-            tally.last = slot;
-            // From the hit that takes the hit points to 0 on, every hit knocks out, and
-            // an ordinary attack's knock-out counts toward a heart.
-            counter += ordinary & (tally.count >= first_knockout);
-            const bool drops = counter >= HEART_DROP_KNOCKOUTS && tally.count >= first_knockout;
-            tally.hearts += drops;
-            counter = drops ? 0 : counter;
+        uint64_t carry = hits[word];
+        for (int32_t plane = 0; plane < COUNT_PLANES && carry != 0; ++plane) {
+            const uint64_t next = scoring_hits.planes[plane][word] & carry;
+            scoring_hits.planes[plane][word] ^= carry;
+            carry = next;
         }
     }
-    player.heart_drop_counter = counter;
-    return tally;
+}
+
+// The highest slot of the mask; the mask has one.
+int32_t last_slot(const BoxMask& mask) {
+    for (int32_t word = BOX_SCAN_WORDS - 1;; --word) {
+        if (mask[word] != 0) return word * BOX_SCAN_WORD + 63 - std::countl_zero(mask[word]);
+    }
+}
+
+// The hits from the n-th on (counting from 1).
+void drop_first_hits(BoxMask& mask, int64_t n) {
+    for (int32_t word = 0; word < BOX_SCAN_WORDS && n > 1; ++word) {
+        while (mask[word] != 0 && n > 1) {
+            mask[word] &= mask[word] - 1;
+            --n;
+        }
+    }
 }
 
 void apply_hits_to_full_table(Enemy& enemy, const BoxMask& hits) {
-    // The hit whose count first brings the hit points to 0 or below knocks out, and so
-    // does every later one.
-    const int64_t first_knockout = enemy.hit_points > 1 ? enemy.hit_points : 1;
-    const HitTally tally = enemy.counts_as_enemy != 0 ? tally_hits<true>(hits, first_knockout)
-                                                      : tally_hits<false>(hits, first_knockout);
-    if (tally.count == 0) return;
-    const AttackBox& last_box = attack_boxes[tally.last];
-    add_score(tally.points > INT32_MAX ? INT32_MAX : static_cast<int32_t>(tally.points));
+    const int32_t count = bits_set(hits);
+    if (enemy.counts_as_enemy != 0) count_scoring_hits(hits);
+    int32_t ordinary = 0;
+    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) ordinary += bits_set(hits[word] & ordinary_boxes[word]);
+    player.gauge += ordinary;
+    deferred_effect_slots = (deferred_effect_slots + HIT_SPARKS * count) % EFFECT_SLOTS;
+    skip_random(SPARK_JUMPS[count]);
+    const AttackBox& last_box = attack_boxes[last_slot(hits)];
     const double mx = (last_box.x + enemy.x) * 0.5;
     request_sound(enemy.horizontal_despawn == 0 ? SOUND_HIT_LARGE : SOUND_HIT, pan_offset_of(mx));
-    player.gauge += tally.ordinary;
-    skip_effect_slots((tally.effects_skipped + HIT_SPARKS * tally.count) % EFFECT_SLOTS);
-    skip_random(SPARK_JUMPS[tally.count]);
     enemy.hit_from = last_box.facing + 1;
-    enemy.hit_points -= tally.count;
-    // The hearts all drop where the enemy is, so they can be spawned after the count.
-    for (int32_t heart = 0; heart < tally.hearts; ++heart) {
-        spawn_enemy(ENEMY_HEART_PICKUP, enemy.x, enemy.y, 0.0, 0.0, 0, 0);
-    }
-    const int64_t knockouts = tally.count - first_knockout + 1;
+    // The hit that takes the hit points to 0 or below knocks out, and so does every later
+    // one; an ordinary attack's knock-out counts toward a heart.
+    const int64_t first_knockout = enemy.hit_points > 1 ? enemy.hit_points : 1;
+    enemy.hit_points -= count;
+    const int64_t knockouts = count - first_knockout + 1;
     if (knockouts > 0) {
+        BoxMask knocking = {hits[0], hits[1], hits[2], hits[3]};
+        drop_first_hits(knocking, first_knockout);
+        int32_t counted = 0;
+        for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) counted += bits_set(knocking[word] & ordinary_boxes[word]);
+        int32_t counter = player.heart_drop_counter;
+        int32_t hearts = 0;
+        if (counter >= HEART_DROP_KNOCKOUTS) {
+            // Only if set from outside: the first knock-out drops a heart, whatever the
+            // attack, and the count starts again.
+            int32_t word = 0;
+            while (knocking[word] == 0) ++word;
+            counted -= static_cast<int32_t>((ordinary_boxes[word] >> std::countr_zero(knocking[word])) & 1u);
+            hearts = 1;
+            counter = 0;
+        }
+        hearts += (counter + counted) / HEART_DROP_KNOCKOUTS;
+        player.heart_drop_counter = (counter + counted) % HEART_DROP_KNOCKOUTS;
+        // The hearts all drop where the enemy is.
+        for (; hearts > 0; --hearts) spawn_enemy(ENEMY_HEART_PICKUP, enemy.x, enemy.y, 0.0, 0.0, 0, 0);
         skip_random(KNOCKOUT_JUMPS[knockouts - 1]);
         enemy.facing = 1 - last_box.facing;
         enemy.vx = direction_of(last_box.facing) * (knockout_spread() + KNOCKOUT_VX);
@@ -290,6 +329,59 @@ void apply_hits_to_full_table(Enemy& enemy, const BoxMask& hits) {
         enemy.state = 1;
     }
     hit_stop = HIT_STOP_FRAMES;
+}
+
+// n more scoring hits on a box that had `before`: its count rises by one a hit up to
+// the top, each hit scores by the count it leaves, and shows it from 2 on (a second
+// digit from 10 on).
+struct BoxScore {
+    int32_t hits;
+    int64_t points;
+    int64_t digits;
+};
+
+BoxScore score_box(int32_t before, int64_t n, int32_t kind) {
+    const int64_t rises = std::clamp<int64_t>(ATTACK_HITS_MAX - before, 0, n);
+    // The counts left: before + 1 ... before + rises, then before + rises for the rest.
+    const int64_t top = before + rises;
+    const int64_t sum_of_counts = rises * before + rises * (rises + 1) / 2 + (n - rises) * top;
+    const int64_t special = kind > ORDINARY_ATTACK_MAX ? kind - ORDINARY_ATTACK_MAX : 0;
+    auto hits_showing_at_least = [&](int32_t shown) -> int64_t {
+        if (before >= shown) return n;
+        if (top < shown) return 0;
+        return n - (shown - before) + 1;
+    };
+    return {static_cast<int32_t>(top),
+            HIT_SCORE_STEP * (sum_of_counts + n) + n * special * SPECIAL_BONUS_STEP,
+            hits_showing_at_least(COMBO_SHOWN_FROM) + hits_showing_at_least(10)};
+}
+
+// The boxes' counts, the score and the cursor from the hits in one go.
+void settle_hits_in_one_go() {
+    int32_t effect_slots = deferred_effect_slots;
+    deferred_effect_slots = 0;
+    if (scoring_hits.any) {
+        int64_t points = 0;
+        for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
+            uint64_t hit_boxes = 0;
+            for (const auto& plane : scoring_hits.planes) hit_boxes |= plane[word];
+            for (; hit_boxes != 0; hit_boxes &= hit_boxes - 1) {
+                const int32_t k = std::countr_zero(hit_boxes);
+                int64_t n = 0;
+                for (int32_t plane = 0; plane < COUNT_PLANES; ++plane) {
+                    n |= static_cast<int64_t>((scoring_hits.planes[plane][word] >> k) & 1u) << plane;
+                }
+                AttackBox& box = attack_boxes[word * BOX_SCAN_WORD + k];
+                const BoxScore scored = score_box(box.hits, n, box.kind);
+                box.hits = scored.hits;
+                points += scored.points;
+                effect_slots = static_cast<int32_t>((effect_slots + scored.digits) % EFFECT_SLOTS);
+            }
+        }
+        add_score(points > INT32_MAX ? INT32_MAX : static_cast<int32_t>(points));
+        scoring_hits = BoxHitCounts{};
+    }
+    skip_effect_slots(effect_slots);
 }
 
 // Whether the effect table has filled during this enemy update: a crowd's sparks fill
@@ -383,6 +475,7 @@ void update_enemies() {
         }
         age_and_despawn(enemy);
     }
+    settle_hits_in_one_go();
 }
 
 }  // namespace vorlank
