@@ -240,6 +240,37 @@ TEST_F(ImagesTest, LoadTextureUploadsAndRecordsSizes) {
 
 // Start-up from a directory holding only part of the data: what exists is loaded,
 // what is missing stays empty, and the logo scene comes first.
+// A texel that samples as exactly one colour: the colour itself, not keyed away, with
+// the same colour on all four sides.
+TEST_F(ImagesTest, ASolidTexelHasItsColourOnAllFourSides) {
+    // Palette entry i is (i, 255 - i, 7): index 3 is (3, 252, 7).
+    struct Case {
+        const char* name;
+        std::vector<const char*> rows;  // '#' index 3, '.' index 9; the top-left pixel keys
+        bool found;
+        int32_t u, v;
+    };
+    const Case cases[] = {
+        {"a 3x3 block: its middle", {".....", ".###.", ".###.", ".###.", "....."}, true, 2, 2},
+        {"a plus: its middle", {".....", "..#..", ".###.", "..#..", "....."}, true, 2, 2},
+        {"a line one texel wide", {".....", ".....", "#####", ".....", "....."}, false, 0, 0},
+        {"the colour only at the edges", {"#####", "#...#", "#...#", "#...#", "#####"}, false, 0, 0},
+        {"the keyed index", {"#####", "#####", "#####", "#####", "#####"}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "solid";
+        write_file(path, image_file(5, 5, [&](int32_t x, int32_t y) { return c.rows[y][x] == '#' ? 3 : 9; }));
+        load_texture(7, path.c_str(), COLOR_KEY);
+        int32_t u = -1, v = -1;
+        EXPECT_EQ(find_solid_texel(7, 3, 252, 7, u, v), c.found) << c.name;
+        if (c.found) {
+            EXPECT_EQ(std::vector<int32_t>({u, v}), std::vector<int32_t>({c.u, c.v})) << c.name;
+        }
+    }
+    int32_t u = 0, v = 0;
+    EXPECT_FALSE(find_solid_texel(8, 3, 252, 7, u, v)) << "an empty slot";
+}
+
 TEST_F(ImagesTest, LoadResourcesFillsTheManifestSlotsAndStartsAtTheLogo) {
     const fs::path previous = fs::current_path();
     const fs::path root = fs::path(dir) / "startup";

@@ -214,6 +214,40 @@ TEST_F(AskTest, DrawsTheQuestionAndHighlightsTheSelection) {
     EXPECT_GE(glyphs, 18u);
 }
 
+// With a real font sheet the panels are drawn from one white texel of it (here the
+// middle of a 3x3 white block), so the frame is all one drawing state, in the same colours.
+TEST_F(AskTest, ThePanelsComeFromAWhiteTexelOfTheFont) {
+    constexpr int32_t SIDE = 16;
+    uint8_t pixels[SIDE * SIDE] = {};
+    for (int32_t y = 5; y <= 7; ++y) {
+        for (int32_t x = 9; x <= 11; ++x) pixels[y * SIDE + x] = 1;
+    }
+    IndexedImage sheet{};
+    sheet.width = SIDE;
+    sheet.height = SIDE;
+    sheet.palette[3] = sheet.palette[4] = sheet.palette[5] = 255;
+    sheet.pixels = pixels;
+    const std::string path = ::testing::TempDir() + "question_font";
+    ASSERT_EQ(write_indexed_image(path.c_str(), sheet), 0);
+    load_texture(TEX_FONT, path.c_str(), COLOR_KEY);
+    headless::set_recording(true);
+    headless::push_key(KEY_N);
+    EXPECT_FALSE(ask_fullscreen());
+    const ButtonBox& no = CHOICE_BOXES[CHOICE_NO];
+    bool fill_seen = false;
+    for (const auto& quad : headless::quads()) {
+        EXPECT_TRUE(quad.textured);
+        EXPECT_EQ(quad.texture, textures[TEX_FONT].gl_name);
+        if (quad.corners[1].x != no.x + 2 || quad.corners[1].y != no.y + 2) continue;
+        fill_seen = true;
+        EXPECT_EQ(std::vector<int>(quad.color, quad.color + 3), (std::vector<int>{232, 176, 56}));
+        for (const auto& corner : quad.corners) {
+            EXPECT_TRUE(corner.u >= 10 && corner.u <= 11 && corner.v >= 6 && corner.v <= 7) << corner.u << " " << corner.v;
+        }
+    }
+    EXPECT_TRUE(fill_seen);
+}
+
 TEST_F(AskTest, WithoutTheFontTheButtonsAloneAreDrawn) {
     textures[TEX_FONT] = TextureSlot{};
     headless::set_recording(true);

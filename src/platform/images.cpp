@@ -180,6 +180,28 @@ void load_texture(int32_t slot, const char* path, int32_t color_key) {
     textures[slot] = TextureSlot{gl_name, tex_width, tex_height, image.width, image.height};
 }
 
+bool find_solid_texel(int32_t slot, uint8_t r, uint8_t g, uint8_t b, int32_t& u, int32_t& v) {
+    if (slot < 0 || slot >= TEXTURE_SLOTS || textures[slot].gl_name == 0) return false;
+    const IndexedImage& image = kept_images[slot].image;
+    if (image.pixels == nullptr) return false;
+    const bool keyed = (kept_images[slot].color_key & COLOR_KEY) != 0;
+    auto wanted = [&](int32_t x, int32_t y) {
+        const uint8_t index = image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) + x];
+        const uint8_t* colour = image.palette + index * 3;
+        return !(keyed && index == image.pixels[0]) && colour[0] == r && colour[1] == g && colour[2] == b;
+    };
+    for (int32_t y = 1; y + 1 < image.height; ++y) {
+        for (int32_t x = 1; x + 1 < image.width; ++x) {
+            if (wanted(x, y) && wanted(x - 1, y) && wanted(x + 1, y) && wanted(x, y - 1) && wanted(x, y + 1)) {
+                u = x;
+                v = y;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void restore_textures() {
     for (int32_t slot = 0; slot < TEXTURE_SLOTS; ++slot) {
         TextureSlot& texture = textures[slot];

@@ -52,5 +52,9 @@ void free_indexed_image(IndexedImage& image);
 void load_texture(int32_t slot, const char* path, int32_t color_key);
 // Uploads every loaded slot again from its kept texels, into a new GL context.
 void restore_textures();
+// A texel of a loaded slot's image with the colour (r, g, b), not keyed away, whose four
+// neighbours are the same: a quad that samples it alone is the drawing colour exactly,
+// rounding at its edges included. False when the slot has none.
+bool find_solid_texel(int32_t slot, uint8_t r, uint8_t g, uint8_t b, int32_t& u, int32_t& v);
 
 }  // namespace vorlank

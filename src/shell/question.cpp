@@ -49,11 +49,34 @@ void answer(Question& question, int32_t choice) {
     if (question.answer == NO_CHOICE) question.answer = choice;
 }
 
-void boxed(const ButtonBox& box, Rgb frame, Rgb fill) {
+// Where the panels' fills are drawn from: a white texel of the font sheet, so that the
+// whole question is one drawing state (a software renderer compiles a shader variant
+// for each state a frame uses, 40 to 60 ms each without a shader cache); without the
+// sheet, untextured fills.
+struct FillSource {
+    bool textured = false;
+    int32_t u = 0, v = 0;
+};
+
+FillSource fill_source() {
+    FillSource source;
+    source.textured = find_solid_texel(TEX_FONT, 255, 255, 255, source.u, source.v);
+    return source;
+}
+
+void fill(const FillSource& source, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (source.textured) {
+        draw_sprite(x, y, w, h, source.u, source.v, 1, 1, 0);
+    } else {
+        fill_rect(x, y, w, h);
+    }
+}
+
+void boxed(const FillSource& source, const ButtonBox& box, Rgb frame, Rgb fill_colour) {
     set_color(frame.r, frame.g, frame.b, 255);
-    fill_rect(box.x, box.y, box.w, box.h);
-    set_color(fill.r, fill.g, fill.b, 255);
-    fill_rect(box.x + FRAME, box.y + FRAME, box.w - 2 * FRAME, box.h - 2 * FRAME);
+    fill(source, box.x, box.y, box.w, box.h);
+    set_color(fill_colour.r, fill_colour.g, fill_colour.b, 255);
+    fill(source, box.x + FRAME, box.y + FRAME, box.w - 2 * FRAME, box.h - 2 * FRAME);
 }
 
 int32_t centred(int32_t left, int32_t width, std::string_view text) {
@@ -120,11 +143,18 @@ void question_clock(Question& question, uint32_t now) {
 
 void draw_question(const Question& question) {
     clear_screen();
-    disable_texturing();
-    boxed(PANEL, PANEL_FRAME, PANEL_FILL);
+    const FillSource source = fill_source();
+    if (source.textured) {
+        enable_texturing();
+        bind_texture(TEX_FONT);
+    } else {
+        disable_texturing();
+    }
+    boxed(source, PANEL, PANEL_FRAME, PANEL_FILL);
     for (int32_t choice = 0; choice < CHOICE_COUNT; ++choice) {
         const bool selected = choice == question.selected;
-        boxed(CHOICE_BOXES[choice], selected ? SELECTED_FRAME : OTHER_FRAME, selected ? SELECTED_FILL : OTHER_FILL);
+        boxed(source, CHOICE_BOXES[choice], selected ? SELECTED_FRAME : OTHER_FRAME,
+              selected ? SELECTED_FILL : OTHER_FILL);
     }
     // Without the font sheet the glyphs would be blank white blocks: the buttons alone
     // still answer.

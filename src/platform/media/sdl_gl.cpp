@@ -338,6 +338,11 @@ uint32_t upload_texture(const uint8_t* rgba, int width, int height) {
 void emit_quad(const Vertex corners[4]) {
     if (!gl.in_quads) {
         glBegin(GL_QUADS);
+        // The colour from the first vertex on: Mesa starts a batch without a colour per
+        // vertex while none is given, and the first glColor inside it then splits it in
+        // two draws of different vertex layouts, each a shader variant of its own (on
+        // llvmpipe a compile of 40 to 60 ms without a shader cache).
+        glColor4ubv(gl.color);
         gl.in_quads = true;
     }
     for (int i = 0; i < 4; ++i) {
