@@ -379,10 +379,13 @@ Chunk load_wav(const char* path) {
     SDL_RWops* file = SDL_RWFromFile(path, "rb");
     if (file == nullptr) return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);  // closes the file itself
+#ifndef __EMSCRIPTEN__
+    // (The browser's mixer decodes through Web Audio and keeps no such buffer.)
     if (chunk != nullptr && chunk->allocated != 0 && chunk->alen > 0) {
         void* fitted = SDL_realloc(chunk->abuf, chunk->alen);
         if (fitted != nullptr) chunk->abuf = static_cast<Uint8*>(fitted);
     }
+#endif
     return chunk;
 }
 
