@@ -346,7 +346,11 @@ void emit_quad(const Vertex corners[4]) {
         // vertex while none is given, and the first glColor inside it then splits it in
         // two draws of different vertex layouts, each a shader variant of its own (on
         // llvmpipe a compile of 40 to 60 ms without a shader cache).
+#ifndef __EMSCRIPTEN__
+        // (Not in the browser: Emscripten's GL emulation draws nothing of a glBegin/glEnd
+        // with a glColor inside, and there every batch keeps one colour anyway.)
         glColor4ubv(gl.color);
+#endif
         gl.in_quads = true;
     }
     for (int i = 0; i < 4; ++i) {
