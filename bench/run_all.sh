@@ -186,11 +186,15 @@ add_line "start-up to the first frame not black" "$(printf '%.1f ms' "$visible")
 add_line "  the same, empty shader cache: first present" "$(printf '%.1f ms' "$(startup_median empty 4)")" "" -
 add_line "  the same, empty shader cache: not black" "$(printf '%.1f ms' "$(startup_median empty 5)")" "" -
 
-# The title and the stage with a shader cache that one run has filled.
+# The title and the stage with a shader cache that one start (to its first frame) has
+# filled.
 warm_cache="$scratch/mesa-warm"
 mkdir -p "$warm_cache"
 game_home="$scratch/home"  # the controls file is written here, not in the user's home
 mkdir -p "$game_home"
+(cd "$game_dir" && HOME="$game_home" MESA_SHADER_CACHE_DIR="$warm_cache" LD_PRELOAD="$probe" \
+   VORLANK_PROBE_OUT="$scratch/prime.txt" VORLANK_PROBE_EXIT_AFTER_VISIBLE_FRAME=1 \
+   exec "$build/vorlank" </dev/null >/dev/null 2>&1) || true
 echo "== title screen: CPU use, pacing and memory over $title_seconds s; then $play_seconds s of EASY stage 1"
 out="$scratch/title.txt"
 (cd "$game_dir" && HOME="$game_home" MESA_SHADER_CACHE_DIR="$warm_cache" VORLANK_QUESTION_SECONDS=0 \
