@@ -110,8 +110,8 @@ vk_before() { awk -v now="$(vk_now)" -v end="$1" 'BEGIN { exit !(now < end) }'; 
 vk_deadline() { awk -v now="$(vk_now)" -v s="$1" 'BEGIN { printf "%.3f", now + s }'; }
 
 # The server picks a free display number itself (-displayfd), so tests can run in
-# parallel. A server that ends before naming its display (two taking the same number at
-# once) is started again.
+# parallel. A server that ends before naming its display or does not answer on it (two
+# taking the same number at once) is started again.
 vk_start_xvfb() {
   local geometry=${1:-1024x768x24} display_file="$VK_SCRATCH/display" end attempt
   for attempt in 1 2 3; do
@@ -126,10 +126,20 @@ vk_start_xvfb() {
     done
     if grep -q '[0-9]' "$display_file"; then
       export DISPLAY=":$(tr -dc '0-9' <"$display_file")"
-      vk_log "Xvfb on $DISPLAY"
-      return 0
+      # A server that named its number can still lose it to one started at the same
+      # moment and end: only one that answers is taken.
+      while kill -0 "$VK_XVFB_PID" 2>/dev/null && ! xdotool getdisplaygeometry >/dev/null 2>&1; do
+        vk_before "$end" || break
+        sleep 0.05
+      done
+      if kill -0 "$VK_XVFB_PID" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; then
+        vk_log "Xvfb on $DISPLAY"
+        return 0
+      fi
+      kill "$VK_XVFB_PID" 2>/dev/null || true
+      wait "$VK_XVFB_PID" 2>/dev/null || true
     fi
-    vk_log "Xvfb ended at once (attempt $attempt): $(cat "$VK_SCRATCH/xvfb.log")"
+    vk_log "Xvfb ended or did not answer (attempt $attempt): $(cat "$VK_SCRATCH/xvfb.log")"
   done
   vk_fail "Xvfb did not start: $(cat "$VK_SCRATCH/xvfb.log")"
 }
