@@ -181,6 +181,34 @@ TEST_F(AskTest, AnswersFromTheQueuedEvents) {
     }
 }
 
+// The rest of the start-up runs once, when the first frame is on the screen (presented
+// at the start of its slot, as the game does), whether the question is answered in that
+// frame or a second later.
+uint64_t swaps_at_rest_of_start_up[2];
+int rest_of_start_up_calls = 0;
+void rest_of_start_up() { swaps_at_rest_of_start_up[rest_of_start_up_calls++ % 2] = headless::swap_count(); }
+
+TEST_F(AskTest, TheRestOfTheStartUpRunsOnceTheFirstFrameIsShown) {
+    present_at_slot_starts(true);
+    for (const bool at_once : {true, false}) {
+        rest_of_start_up_calls = 0;
+        const uint64_t swaps_before = headless::swap_count();
+        if (at_once) {
+            headless::push_key(KEY_Y);
+        } else {
+            setenv(QUESTION_SECONDS_VARIABLE, "1", 1);
+        }
+        EXPECT_EQ(ask_fullscreen(rest_of_start_up), at_once);
+        EXPECT_EQ(rest_of_start_up_calls, 1) << (at_once ? "answered at once" : "answered later");
+        EXPECT_EQ(swaps_at_rest_of_start_up[0], swaps_before + 1) << (at_once ? "answered at once" : "answered later");
+        if (!at_once) {
+            EXPECT_GT(headless::swap_count(), swaps_before + 30) << "the question waited its second";
+        }
+    }
+    unsetenv(QUESTION_SECONDS_VARIABLE);
+    present_at_slot_starts(false);
+}
+
 TEST_F(AskTest, LeavesLaterEventsToTheGame) {
     headless::push_key(KEY_Y);
     headless::push_key(KEY_ESCAPE);
