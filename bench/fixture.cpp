@@ -8,6 +8,7 @@
 
 #include "core/resources.h"
 #include "core/scene.h"
+#include "core/wipe.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/window.h"
@@ -112,6 +113,7 @@ void build_full_load(uint32_t seed, int32_t boxes_among_enemies) {
     player.y = CENTRE_Y;
     player.autopilot = 0;
     player.vulnerable = 1;
+    wipe_width = 0;  // opened, as 20 frames into the stage: closed, it would hide the whole load
 
     // Laid out as a stage that has filled its table: a ground row the length of the
     // stage, platforms and blocks above it, most of them far from the view.
@@ -145,10 +147,7 @@ void build_full_load(uint32_t seed, int32_t boxes_among_enemies) {
     }
 }
 
-std::vector<GameSnapshot> typical_moments() {
-    std::vector<GameSnapshot> moments;
-    const int32_t skip_before = frame_skip;
-    frame_skip = 1;  // only the logic: the moments are drawn by the benchmarks
+void play_easy_run(const std::function<void(size_t)>& run_frame) {
     for (const char* name : EASY_REPLAYS) {
         runner::Script script;
         if (!read_replay(std::string(VORLANK_REPLAY_DIR) + "/" + name, script)) continue;
@@ -157,15 +156,24 @@ std::vector<GameSnapshot> typical_moments() {
         for (int32_t b = 0; b < BUTTON_COUNT; ++b) buttons[b].hold = -1;
         for (size_t frame = 0; frame < script.frames.size(); ++frame) {
             hold_buttons(script.frames[frame]);
-            run_scene_frame();
-            if (frame % MOMENTS_EVERY == MOMENTS_EVERY / 2 && scene == SCENE_GAMEPLAY) {
-                moments.emplace_back();
-                save_snapshot(moments.back());
-            }
+            run_frame(frame);
         }
         std::printf("replay %s: %zu frames, stage %s\n", name, script.frames.size(),
                     player.stage_cleared == 1 || scene != SCENE_GAMEPLAY ? "cleared" : "NOT cleared");
     }
+}
+
+std::vector<GameSnapshot> typical_moments() {
+    std::vector<GameSnapshot> moments;
+    const int32_t skip_before = frame_skip;
+    frame_skip = 1;  // only the logic: the moments are drawn by the benchmarks
+    play_easy_run([&moments](size_t frame) {
+        run_scene_frame();
+        if (frame % MOMENTS_EVERY == MOMENTS_EVERY / 2 && scene == SCENE_GAMEPLAY) {
+            moments.emplace_back();
+            save_snapshot(moments.back());
+        }
+    });
     frame_skip = skip_before;
     return moments;
 }

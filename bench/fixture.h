@@ -2,7 +2,9 @@
 // of a real stage. Backend-agnostic, so the headless and the OpenGL benchmarks measure
 // the very same states.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "shell/snapshot.h"
@@ -26,5 +28,10 @@ void build_full_load(uint32_t seed, int32_t boxes_among_enemies);
 // seed, as the runner does) and keeps a snapshot every 4 s of play. Prints how each
 // replay ended, so that a replay gone out of step with the game shows.
 std::vector<GameSnapshot> typical_moments();
+
+// The same replays, each from the start of its stage: every frame's buttons go to the
+// hold counters, then run_frame(frame index in the replay) runs the frame (with
+// run_scene_frame). Prints how each replay ended.
+void play_easy_run(const std::function<void(size_t)>& run_frame);
 
 }  // namespace vorlank::bench

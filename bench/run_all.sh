@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every figure of the frame budget, each printed next to its target:
 #   the world update and the frame building (Google Benchmark, headless backend),
-#   drawn frames through OpenGL on Mesa's llvmpipe under a private Xvfb,
+#   drawn frames through OpenGL on Mesa's llvmpipe under a private Xvfb (with a renderer
+#   thread a core and with 2),
 #   the headless runner replaying the EASY run, its peak memory,
 #   start-up to the first present and to the first frame that is not black (warm and
 #   with an empty shader cache), the title screen's CPU use, the pacing of frame starts
@@ -136,6 +137,23 @@ echo "== drawn frames through OpenGL"
 ./bench/vorlank_bench_gl --benchmark_color=false >"$results/gl.txt" 2>&1 || true
 budget_lines "$results/gl.txt"
 while IFS= read -r line; do summary+=("$line"); done < <(budget_lines "$results/gl.txt")
+
+# A player's machine may give llvmpipe two threads, not one a core: the same frames then,
+# each against the whole frame (16.67 ms).
+echo "== the same with 2 renderer threads (LP_NUM_THREADS=2)"
+LP_NUM_THREADS=2 ./bench/vorlank_bench_gl --benchmark_color=false >"$results/gl_2_threads.txt" 2>&1 || true
+budget_lines "$results/gl_2_threads.txt"
+frame_ms() {  # the budget line of a figure: its time in ms
+  awk -v what="$2" 'index($0, what) == 1 { for (i = 1; i < NF; ++i) if ($(i + 1) == "us") { printf "%.2f", $i / 1000; exit } }' "$1"
+}
+for moment in "typical moment" "full load"; do
+  ms=$(frame_ms "$results/gl_2_threads.txt" "drawn frame (OpenGL), $moment")
+  if [ -n "$ms" ]; then
+    add_line "drawn frame, 2 renderer threads, $moment" "$ms ms" "<= 16.67 ms" "$(at_most "$ms" 16.67)"
+  else
+    add_line "drawn frame, 2 renderer threads, $moment" "not run" "<= 16.67 ms" -
+  fi
+done
 
 # The game in a scratch directory with the data, the probe preloaded. The first frame
 # presented is the start-up question's; for the title, the question's wait is cut to

@@ -8,6 +8,21 @@
 // therefore shadowed here and only real changes reach GL, and consecutive quads share
 // one glBegin/glEnd: GL draws each group of four vertices as its own quad, culled on
 // its own, so the picture is the same.
+//
+// llvmpipe fills every fragment in software, and some runs of quads can take a cheaper
+// way to the same pixels. The quads of a run (everything from one state change to the
+// next) are therefore held until the run ends and then drawn with the very calls they
+// would have had, after the state the whole run allows:
+// - At full colour alpha, a texture whose texels are all opaque or transparent black is
+//   blended as premultiplied (source * 1 + destination * (1 - alpha)): an opaque texel
+//   replaces the pixel and a transparent one leaves it, as with source * alpha.
+// - A run that is one opaque untextured fill of the whole screen is a clear to its colour.
+// The state may change only where the calls already end a run: splitting a run into two
+// draws moves the texels that rotated quads sample at a few edge pixels. For the same
+// reason the texel is multiplied by opaque white rather than taken as it is (GL_REPLACE):
+// a fragment program without the colour samples a few edge texels of rotated quads
+// differently. set_plain_drawing turns the shortcuts off for the check that compares the
+// two (tests/window/same_picture).
 #include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -16,13 +31,16 @@
 #include <dlfcn.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/media/media.h"
+#include "platform/media/sdl_gl.h"
 
 namespace vorlank::media {
 
@@ -35,28 +53,139 @@ constexpr int PLAY_ONCE = 0;
 constexpr int NO_TIME_LIMIT = -1;
 constexpr long NAP_NS = 100000;  // 100 us
 
-// What GL was last told, starting from the defaults of a new context.
+// What GL was last told, starting from the defaults of a new context (the colour: what
+// it will have been told once the held run is drawn).
 struct GlShadow {
-    bool in_quads = false;  // between glBegin(GL_QUADS) and glEnd
     bool texturing = false;
     GLuint texture = 0;
     GLubyte color[4] = {255, 255, 255, 255};
     GLenum matrix_mode = GL_MODELVIEW;
     bool texture_matrix_set = false;
     double texture_ortho[6] = {};
+    bool premultiplied_blend = false;  // GL_ONE for the source rather than GL_SRC_ALPHA
 };
 
 GlShadow gl;
 GLuint last_uploaded = 0;  // a texture name of this context, to tell whether it survived
+#ifdef __EMSCRIPTEN__
+bool plain_drawing = true;  // the browser's GL emulation and rasteriser are another matter
+#else
+bool plain_drawing = false;
+#endif
+
+// One call of the held run: a colour, or a quad with the colour it is drawn in.
+struct RunCall {
+    bool quad;
+    GLubyte color[4];
+    Vertex corners[4];
+};
+
+struct Run {
+    std::vector<RunCall> calls;
+    int quads = 0;
+    bool all_opaque = true;  // every quad at full colour alpha
+    bool fills_screen = false;  // the first quad is an untextured fill of the whole screen
+};
+Run run;
+
+// The logical area the projection shows, for telling a fill of the whole screen.
+struct Projection {
+    double left = 0, right = 0, bottom = 0, top = 0;
+};
+Projection projection;
+
+// By GL name: the texture's texels are all opaque or transparent black.
+std::vector<bool> premultiplied_textures;
 
 // A new video mode is a new context, with GL's defaults.
-void forget_gl_state() { gl = GlShadow{}; }
+void forget_gl_state() {
+    gl = GlShadow{};
+    run = Run{};
+    premultiplied_textures.clear();
+}
 
-// Everything but colours and vertices must be set outside glBegin/glEnd.
+bool premultiplied_texture(GLuint name) {
+    return name < premultiplied_textures.size() && premultiplied_textures[name];
+}
+
+// Corners in the order fill_rect gives them (the winding that survives the culling)
+// around at least the whole projected area, which must have y growing downward.
+bool covers_screen(const Vertex c[4]) {
+    const Projection& p = projection;
+    if (!(p.left < p.right && p.top < p.bottom)) return false;
+    return c[0].x == c[1].x && c[2].x == c[3].x && c[1].y == c[2].y && c[0].y == c[3].y && c[0].x <= p.left &&
+           c[2].x >= p.right && c[1].y <= p.top && c[0].y >= p.bottom;
+}
+
+void set_premultiplied_blend(bool on) {
+    if (on == gl.premultiplied_blend) return;
+    glBlendFunc(on ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.premultiplied_blend = on;
+}
+
+// The blend the held run is drawn with.
+void choose_blend() {
+    set_premultiplied_blend(!plain_drawing && run.all_opaque &&
+                            (!gl.texturing || premultiplied_texture(gl.texture)));
+}
+
+// Draws the held run: its calls as they came, inside one glBegin/glEnd from the first
+// quad on. Everything but colours and vertices must be set outside glBegin/glEnd, so
+// every other call ends the run first.
+
 void end_quads() {
-    if (!gl.in_quads) return;
-    glEnd();
-    gl.in_quads = false;
+    if (run.calls.empty()) return;
+    const bool clear_instead = !plain_drawing && run.quads == 1 && run.fills_screen && run.all_opaque;
+    if (run.quads > 0 && !clear_instead) choose_blend();
+    bool begun = false;
+    const RunCall* fill = nullptr;
+    for (const RunCall& call : run.calls) {
+        if (!call.quad) {
+            glColor4ubv(call.color);
+        } else if (clear_instead) {
+            fill = &call;
+        } else {
+            if (!begun) {
+                glBegin(GL_QUADS);
+                // The colour from the first vertex on: Mesa starts a batch without a colour
+                // per vertex while none is given, and the first glColor inside it then
+                // splits it in two draws of different vertex layouts, each a shader variant
+                // of its own (on llvmpipe a compile of 40 to 60 ms without a shader cache).
+#ifndef __EMSCRIPTEN__
+                // (Not in the browser: Emscripten's GL emulation draws nothing of a
+                // glBegin/glEnd with a glColor inside, and there every batch keeps one
+                // colour anyway.)
+                glColor4ubv(call.color);
+#endif
+                begun = true;
+            }
+            for (const Vertex& corner : call.corners) {
+                glTexCoord2d(corner.u, corner.v);
+                glVertex2d(corner.x, corner.y);
+            }
+        }
+    }
+    if (begun) glEnd();
+    if (fill != nullptr) {
+        constexpr float FULL = 255.0f;
+        glClearColor(fill->color[0] / FULL, fill->color[1] / FULL, fill->color[2] / FULL, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);  // clear() means black
+    }
+    run.calls.clear();
+    run.quads = 0;
+    run.all_opaque = true;
+    run.fills_screen = false;
+}
+
+bool all_opaque_or_transparent_black(const uint8_t* rgba, int width, int height) {
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    for (size_t i = 0; i < bytes; i += 4) {
+        const uint8_t alpha = rgba[i + 3];
+        if (alpha == 255) continue;
+        if (alpha != 0 || rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0) return false;
+    }
+    return true;
 }
 
 void select_matrix(GLenum mode) {
@@ -276,6 +405,7 @@ void projection_ortho(double l, double r, double b, double t, double n, double f
     select_matrix(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(l, r, b, t, n, f);
+    projection = Projection{l, r, b, t};
 }
 
 // Every bind of a slot sets its texel scale again; the same scale twice is one.
@@ -302,6 +432,7 @@ void enable_alpha_blend() {
     end_quads();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.premultiplied_blend = false;
 }
 
 void set_texturing(bool on) {
@@ -321,13 +452,16 @@ void set_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 #ifdef __EMSCRIPTEN__
     end_quads();  // Emscripten's GL emulation loses a glBegin/glEnd whose colour changes inside
 #endif
-    glColor4ub(r, g, b, a);
+    RunCall call{};
+    std::memcpy(call.color, color, sizeof color);
+    run.calls.push_back(call);
     std::memcpy(gl.color, color, sizeof color);
 }
 
 void bind_texture(uint32_t gl_name) { bind_now(gl_name); }
 
 uint32_t upload_texture(const uint8_t* rgba, int width, int height) {
+    end_quads();
     enable_texturing_now();
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -335,28 +469,22 @@ uint32_t upload_texture(const uint8_t* rgba, int width, int height) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    if (premultiplied_textures.size() <= name) premultiplied_textures.resize(name + 1, false);
+    premultiplied_textures[name] = all_opaque_or_transparent_black(rgba, width, height);
     last_uploaded = name;
     return name;
 }
 
 void emit_quad(const Vertex corners[4]) {
-    if (!gl.in_quads) {
-        glBegin(GL_QUADS);
-        // The colour from the first vertex on: Mesa starts a batch without a colour per
-        // vertex while none is given, and the first glColor inside it then splits it in
-        // two draws of different vertex layouts, each a shader variant of its own (on
-        // llvmpipe a compile of 40 to 60 ms without a shader cache).
-#ifndef __EMSCRIPTEN__
-        // (Not in the browser: Emscripten's GL emulation draws nothing of a glBegin/glEnd
-        // with a glColor inside, and there every batch keeps one colour anyway.)
-        glColor4ubv(gl.color);
-#endif
-        gl.in_quads = true;
-    }
-    for (int i = 0; i < 4; ++i) {
-        glTexCoord2d(corners[i].u, corners[i].v);
-        glVertex2d(corners[i].x, corners[i].y);
-    }
+    RunCall call{};
+    call.quad = true;
+    std::memcpy(call.color, gl.color, sizeof call.color);
+    std::copy(corners, corners + 4, call.corners);
+    run.calls.push_back(call);
+    const bool opaque = gl.color[3] == 255;
+    run.all_opaque = run.all_opaque && opaque;
+    if (run.quads == 0) run.fills_screen = !gl.texturing && covers_screen(corners);
+    ++run.quads;
 }
 
 void clear() {
@@ -373,6 +501,8 @@ void finish_drawing() {
     end_quads();
     glFinish();
 }
+
+void sdl_gl::set_plain_drawing(bool on) { plain_drawing = on; }
 
 // ---- audio ----
 namespace {
