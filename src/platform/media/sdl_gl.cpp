@@ -132,7 +132,6 @@ void choose_blend() {
 // Draws the held run: its calls as they came, inside one glBegin/glEnd from the first
 // quad on. Everything but colours and vertices must be set outside glBegin/glEnd, so
 // every other call ends the run first.
-
 void end_quads() {
     if (run.calls.empty()) return;
     const bool clear_instead = !plain_drawing && run.quads == 1 && run.fills_screen && run.all_opaque;
