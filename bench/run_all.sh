@@ -31,6 +31,10 @@ cmake --build "$build" -j "$(nproc)" --target benchmarks >/dev/null
 cd "$build"
 results="$build/bench-results"
 mkdir -p "$results"
+# The machine's pace before and after: on a shared or virtual machine every figure
+# below moves with the host's other work, and these two references say by how much.
+pace_at_start=$(./bench/vorlank_speed_probe)
+echo "== the machine's pace: $pace_at_start"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorlank-bench.XXXXXX")
 xvfb_pid=
 game_pid=
@@ -320,6 +324,8 @@ fi
 echo
 echo "== summary ($(nproc) cores: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo);" \
   "load average at the start $load_at_start, now $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "the machine's pace at the start: $pace_at_start"
+echo "                   at the end:   $(./bench/vorlank_speed_probe)"
 printf '%-50s %16s %14s\n' "figure" "measured" "target"
 printf '%s\n' "${summary[@]}"
 echo "full outputs: $results"
