@@ -109,39 +109,43 @@ vk_now() { date +%s.%N; }
 vk_before() { awk -v now="$(vk_now)" -v end="$1" 'BEGIN { exit !(now < end) }'; }
 vk_deadline() { awk -v now="$(vk_now)" -v s="$1" 'BEGIN { printf "%.3f", now + s }'; }
 
-# The server picks a free display number itself (-displayfd), so tests can run in
-# parallel. A server that ends before naming its display or does not answer on it (two
-# taking the same number at once) is started again.
+# Tests run in parallel, each with its own server on a display number of its own. The
+# number is claimed with a lock that the test's shell holds until it ends (flock: gone
+# with the process, never stale), among 100 to 899, away from the numbers servers pick
+# for themselves from 0 up. (Servers that pick their own number with -displayfd race when
+# one removes a lock left by another that just ended: two then took the same number, and
+# a test talked to the other's server until that one ended.) A number whose X lock or
+# socket is there is someone else's. Only a server that answers is taken.
 vk_start_xvfb() {
-  local geometry=${1:-1024x768x24} display_file="$VK_SCRATCH/display" end attempt
-  for attempt in 1 2 3; do
-    : >"$display_file"
-    Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$display_file" >"$VK_SCRATCH/xvfb.log" 2>&1 &
+  local geometry=${1:-1024x768x24} first n step end
+  first=$(( $$ % 800 ))
+  for step in $(seq 0 799); do
+    n=$(( (first + step) % 800 + 100 ))
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    exec {VK_DISPLAY_LOCK}>"${TMPDIR:-/tmp}/vorlank-display-$n.lock" || continue
+    if ! flock -n "$VK_DISPLAY_LOCK"; then
+      exec {VK_DISPLAY_LOCK}>&-
+      continue
+    fi
+    export DISPLAY=":$n"
+    Xvfb "$DISPLAY" -screen 0 "$geometry" -nolisten tcp >"$VK_SCRATCH/xvfb.log" 2>&1 &
     VK_XVFB_PID=$!
     end=$(vk_deadline "$VK_START_SECONDS")
-    while ! grep -q '[0-9]' "$display_file"; do
-      kill -0 "$VK_XVFB_PID" 2>/dev/null || break
-      vk_before "$end" || vk_fail "Xvfb gave no display number"
+    while kill -0 "$VK_XVFB_PID" 2>/dev/null && ! xdotool getdisplaygeometry >/dev/null 2>&1; do
+      vk_before "$end" || break
       sleep 0.05
     done
-    if grep -q '[0-9]' "$display_file"; then
-      export DISPLAY=":$(tr -dc '0-9' <"$display_file")"
-      # A server that named its number can still lose it to one started at the same
-      # moment and end: only one that answers is taken.
-      while kill -0 "$VK_XVFB_PID" 2>/dev/null && ! xdotool getdisplaygeometry >/dev/null 2>&1; do
-        vk_before "$end" || break
-        sleep 0.05
-      done
-      if kill -0 "$VK_XVFB_PID" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; then
-        vk_log "Xvfb on $DISPLAY"
-        return 0
-      fi
-      kill "$VK_XVFB_PID" 2>/dev/null || true
-      wait "$VK_XVFB_PID" 2>/dev/null || true
+    if kill -0 "$VK_XVFB_PID" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; then
+      vk_log "Xvfb on $DISPLAY"
+      return 0
     fi
-    vk_log "Xvfb ended or did not answer (attempt $attempt): $(cat "$VK_SCRATCH/xvfb.log")"
+    vk_log "Xvfb on $DISPLAY did not answer: $(cat "$VK_SCRATCH/xvfb.log")"
+    kill "$VK_XVFB_PID" 2>/dev/null || true
+    wait "$VK_XVFB_PID" 2>/dev/null || true
+    VK_XVFB_PID=
+    exec {VK_DISPLAY_LOCK}>&-
   done
-  vk_fail "Xvfb did not start: $(cat "$VK_SCRATCH/xvfb.log")"
+  vk_fail "no display number was free for Xvfb"
 }
 
 # Full screen asks the window manager (_NET_WM_STATE_FULLSCREEN): with none, SDL's
