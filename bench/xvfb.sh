@@ -3,7 +3,9 @@
 # The caller kills "$xvfb_pid" when done.
 start_private_xvfb() {
   : >"$1/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+  # -noreset: the server would reset whenever its last client leaves, refusing the next
+  # game started meanwhile.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$1/display" >"$1/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 200); do grep -q '[0-9]' "$1/display" && break; sleep 0.05; done
   local display

@@ -128,7 +128,10 @@ vk_start_xvfb() {
       continue
     fi
     export DISPLAY=":$n"
-    Xvfb "$DISPLAY" -screen 0 "$geometry" -nolisten tcp >"$VK_SCRATCH/xvfb.log" 2>&1 &
+    # -noreset: by default the server resets when its last client leaves (a game that
+    # ended, a probe with xdotool), and a client that connects meanwhile is refused: the
+    # next game started then found no display.
+    Xvfb "$DISPLAY" -screen 0 "$geometry" -nolisten tcp -noreset >"$VK_SCRATCH/xvfb.log" 2>&1 &
     VK_XVFB_PID=$!
     end=$(vk_deadline "$VK_START_SECONDS")
     while kill -0 "$VK_XVFB_PID" 2>/dev/null && ! xdotool getdisplaygeometry >/dev/null 2>&1; do
