@@ -58,13 +58,17 @@ uint64_t reach_x_exact(const BoxColumns& c, int32_t word, const Query& q) {
     return mask;
 }
 
+// The inclusive overlap of one slot. Both compares are made (& rather than &&): slots
+// pass and fail about equally often, and a branch on each would mostly be mispredicted.
+inline bool overlaps_exactly(const BoxColumns& c, int32_t i, const Query& q) {
+    return (std::fabs(c.x[i] - q.x) <= q.half_width + c.half_width[i]) &
+           (std::fabs(c.y[i] - q.y) <= q.half_height + c.half_height[i]);
+}
+
 uint64_t overlap_exact(const BoxColumns& c, int32_t word, const Query& q) {
     uint64_t mask = 0;
     for (int32_t k = 0; k < BOX_SCAN_WORD; ++k) {
-        const int32_t i = word * BOX_SCAN_WORD + k;
-        const bool hit = std::fabs(c.x[i] - q.x) <= q.half_width + c.half_width[i] &&
-                         std::fabs(c.y[i] - q.y) <= q.half_height + c.half_height[i];
-        mask |= static_cast<uint64_t>(hit) << k;
+        mask |= static_cast<uint64_t>(overlaps_exactly(c, word * BOX_SCAN_WORD + k, q)) << k;
     }
     return mask;
 }
@@ -342,15 +346,10 @@ void exact_inclusive_overlap(const BoxColumns& columns, double x, double y, doub
             found[word] = whole_word(columns, word, query);
             continue;
         }
-        // Both compares are made (& rather than &&): candidates pass and fail about
-        // equally often, and a branch on each would mostly be mispredicted.
         uint64_t exact = 0;
         for (uint64_t left = candidates; left != 0; left &= left - 1) {
             const int32_t k = std::countr_zero(left);
-            const int32_t i = word * BOX_SCAN_WORD + k;
-            const bool hit = (std::fabs(columns.x[i] - x) <= half_width + columns.half_width[i]) &
-                             (std::fabs(columns.y[i] - y) <= half_height + columns.half_height[i]);
-            exact |= static_cast<uint64_t>(hit) << k;
+            exact |= static_cast<uint64_t>(overlaps_exactly(columns, word * BOX_SCAN_WORD + k, query)) << k;
         }
         found[word] = exact;
     }
