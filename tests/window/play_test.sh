@@ -18,8 +18,9 @@ VK_IMAGE_TOOL=$image_tool
 
 BLACK="0 0 0"
 SKY="159 207 255"
-CAPTURE_SECONDS=${CAPTURE_SECONDS:-30}  # at most: the capture stops a moment after the last slash
-FIRST_SLASH_SECONDS=4.5  # after the run is confirmed: flown in and landed by then, with margin for a loaded machine
+CAPTURE_SECONDS=${CAPTURE_SECONDS:-45}  # at most: the capture stops a moment after the last slash
+FIRST_SLASH_SECONDS=4.5  # after the run is confirmed: flown in and landed by then on a quiet machine
+STAND_WAIT_SECONDS=20  # at most, after those 4.5 s
 SLASH_GAP_SECONDS=0.8
 # The game samples the keyboard once a frame: a key tapped and let go between two samples
 # is never seen, which a loaded machine makes likely. Each slash holds X this long.
@@ -82,44 +83,6 @@ vk_colours_apart "$VK_SCRATCH/not_blade.colours" "$VK_SCRATCH/blade.all" "$VK_TO
 [ -s "$VK_SCRATCH/blade.colours" ] || vk_fail "the slash has no colour of its own"
 vk_log "own colours: player $(wc -l <"$VK_SCRATCH/player.colours"), blade $(wc -l <"$VK_SCRATCH/blade.colours")"
 
-# Title, menu, EASY.
-vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the title scene's sky did not appear"
-vk_press_keys z
-sleep 0.5
-vk_press_keys z
-
-# Screenshots from the confirmation on, each named by its time in milliseconds.
-mkdir -p "$VK_SCRATCH/shots"
-start_ms=$(date +%s%3N)
-stop_capture="$VK_SCRATCH/stop_capture"
-(
-  end=$(vk_deadline "$CAPTURE_SECONDS")
-  while vk_before "$end" && [ ! -e "$stop_capture" ]; do
-    xwd -root -silent >"$VK_SCRATCH/shots/$(($(date +%s%3N) - start_ms)).xwd"
-    sleep 0.02
-  done
-) &
-capture_pid=$!
-
-sleep "$FIRST_SLASH_SECONDS"
-xdotool windowfocus --sync "$VK_WINDOW"
-first_press_ms=$(($(date +%s%3N) - start_ms))
-for ((i = 0; i < SLASHES; i++)); do
-  xdotool keydown x
-  sleep "$SLASH_HOLD_SECONDS"
-  xdotool keyup x
-  sleep "$SLASH_GAP_SECONDS"
-done
-sleep "$AFTER_LAST_SLASH_SECONDS"
-# A loaded machine takes fewer shots a second: go on until there are enough to judge.
-end=$(vk_deadline "$CAPTURE_SECONDS")
-while kill -0 "$capture_pid" 2>/dev/null && [ "$(ls "$VK_SCRATCH/shots" | wc -l)" -lt "$MIN_SHOTS" ] && vk_before "$end"; do
-  sleep 0.2
-done
-touch "$stop_capture"
-wait "$capture_pid"
-vk_log "first slash pressed ${first_press_ms} ms after the run was confirmed"
-
 read -r wx wy ww wh <<<"$(vk_window_geometry "$VK_WINDOW")"
 # "x y" of every pixel of a logical shot, inside the rectangle W H X Y, whose colour is
 # near one of the colours of a file. Each distinct colour is compared only once.
@@ -145,6 +108,59 @@ colour_spread() {
 }
 # A digest of where the player's colours are, to tell one pose from another.
 pose_digest() { matching_pixels "$1" "$2" 320 212 0 0 | md5sum | cut -c1-12; }
+
+# Title, menu, EASY.
+vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the title scene's sky did not appear"
+vk_press_keys z
+sleep 0.5
+vk_press_keys z
+
+# Screenshots from the confirmation on, each named by its time in milliseconds.
+mkdir -p "$VK_SCRATCH/shots"
+start_ms=$(date +%s%3N)
+stop_capture="$VK_SCRATCH/stop_capture"
+(
+  end=$(vk_deadline "$CAPTURE_SECONDS")
+  while vk_before "$end" && [ ! -e "$stop_capture" ]; do
+    xwd -root -silent >"$VK_SCRATCH/shots/$(($(date +%s%3N) - start_ms)).xwd"
+    sleep 0.02
+  done
+) &
+capture_pid=$!
+
+sleep "$FIRST_SLASH_SECONDS"
+# A loaded machine runs the game slower than the clock: the first slash waits until two
+# looks at the window, a moment apart, show the player in one pose.
+stand_end=$(vk_deadline "$STAND_WAIT_SECONDS")
+previous_pose=
+while vk_before "$stand_end"; do
+  vk_window_shot "$VK_SCRATCH/look.png"
+  convert "$VK_SCRATCH/look.png" -sample 320x240! "$VK_SCRATCH/look_logical.png" 2>/dev/null || continue
+  read -r count _ < <(colour_spread "$VK_SCRATCH/look_logical.png" "$VK_SCRATCH/player.colours" 320 212 0 0)
+  pose=
+  [ "$count" -lt "$MIN_PLAYER_PIXELS" ] || [ "$count" -gt "$MAX_PLAYER_PIXELS" ] ||
+    pose=$(pose_digest "$VK_SCRATCH/look_logical.png" "$VK_SCRATCH/player.colours")
+  [ -z "$pose" ] || [ "$pose" != "$previous_pose" ] || break
+  previous_pose=$pose
+  sleep 0.1
+done
+xdotool windowfocus --sync "$VK_WINDOW"
+first_press_ms=$(($(date +%s%3N) - start_ms))
+for ((i = 0; i < SLASHES; i++)); do
+  xdotool keydown x
+  sleep "$SLASH_HOLD_SECONDS"
+  xdotool keyup x
+  sleep "$SLASH_GAP_SECONDS"
+done
+sleep "$AFTER_LAST_SLASH_SECONDS"
+# A loaded machine takes fewer shots a second: go on until there are enough to judge.
+end=$(vk_deadline "$CAPTURE_SECONDS")
+while kill -0 "$capture_pid" 2>/dev/null && [ "$(ls "$VK_SCRATCH/shots" | wc -l)" -lt "$MIN_SHOTS" ] && vk_before "$end"; do
+  sleep 0.2
+done
+touch "$stop_capture"
+wait "$capture_pid"
+vk_log "first slash pressed ${first_press_ms} ms after the run was confirmed"
 
 # One line per shot: time, player pixels, centre x, centre y, pose digest.
 table="$VK_SCRATCH/shots.table"
