@@ -187,6 +187,12 @@ vk_start_weston() {
     vk_before "$end" || vk_fail "weston did not open its socket"
     sleep 0.05
   done
+  # Weston follows the X pointer only from the pointer's first entry into its window: a
+  # pointer already inside when the window maps (the screen's centre) stays at 0,0 for
+  # it, and a click then lands on the panel's terminal launcher. Out and back in.
+  xdotool mousemove "$((${size%x*} + 10))" "$((${size#*x} + 10))"
+  sleep 0.2
+  xdotool mousemove 1 "$((${size#*x} - 1))"
   vk_log "weston on $DISPLAY serves $VK_WAYLAND_DISPLAY"
 }
 

@@ -277,6 +277,7 @@ int init() {
         gl_scaling = false;
     }
     setenv(COMPOSE_FILE_VARIABLE, EMPTY_COMPOSE_FILE, 1);
+    ticks();  // the clock counts from here
     // Audio and the joysticks start with their first use, after the window's first frame.
     const int started = SDL_Init(SDL_INIT_VIDEO);
     if (started < 0 || chosen || !unseen_driver(video_driver_name())) return started;
@@ -642,7 +643,28 @@ uint8_t joystick_button(void* joystick, int button) {
 }
 
 // ---- time and events ----
+#ifdef __EMSCRIPTEN__
 uint32_t ticks() { return SDL_GetTicks(); }
+#else
+// Milliseconds since the first call, from the monotonic clock. SDL's own count (2.26,
+// under sdl12-compat) subtracts the start's nanoseconds from the current ones and
+// truncates toward zero, so for part of every second it reads one millisecond ahead:
+// one frame a second then started a millisecond off the 16/17/17 rhythm. Whole
+// nanoseconds are subtracted first here, and a restart of SDL's video subsystem (the
+// first switch to full screen) leaves this clock alone.
+uint32_t ticks() {
+    static const timespec start = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return now;
+    }();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t elapsed_ns = (static_cast<int64_t>(now.tv_sec) - start.tv_sec) * 1000000000 +
+                               (static_cast<int64_t>(now.tv_nsec) - start.tv_nsec);
+    return static_cast<uint32_t>(static_cast<uint64_t>(elapsed_ns / 1000000));
+}
+#endif
 
 void delay(uint32_t ms) { SDL_Delay(ms); }
 
