@@ -101,13 +101,20 @@ matching_pixels() {
       NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
       { p = FNR - 1; if (known($1 " " $2 " " $3)) print x0 + p % w, y0 + int(p / w) }' "$colours" -
 }
-# "count centre_x centre_y" of such pixels.
-colour_spread() {
-  matching_pixels "$@" | awk '{ n++; sx += $1; sy += $2 }
+# "count centre_x centre_y" of "x y" lines.
+spread() {
+  awk '{ n++; sx += $1; sy += $2 }
     END { if (n > 0) printf "%d %d %d\n", n, sx / n, sy / n; else print "0 -1 -1" }'
 }
-# A digest of where the player's colours are, to tell one pose from another.
-pose_digest() { matching_pixels "$1" "$2" 320 212 0 0 | md5sum | cut -c1-12; }
+# The same of matching pixels.
+colour_spread() { matching_pixels "$@" | spread; }
+# "count centre_x centre_y digest" of the player's colours in a logical shot, above the
+# HUD's bottom row, from one pass; the digest of where they are tells one pose from another.
+player_in_shot() {
+  local pixels
+  pixels=$(matching_pixels "$1" "$VK_SCRATCH/player.colours" 320 212 0 0)
+  echo "$(printf '%s' "$pixels" | spread) $(printf '%s' "$pixels" | md5sum | cut -c1-12)"
+}
 
 # Title, menu, EASY.
 vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the title scene's sky did not appear"
@@ -134,12 +141,12 @@ sleep "$FIRST_SLASH_SECONDS"
 stand_end=$(vk_deadline "$STAND_WAIT_SECONDS")
 previous_pose=
 while vk_before "$stand_end"; do
-  vk_window_shot "$VK_SCRATCH/look.png"
-  convert "$VK_SCRATCH/look.png" -sample 320x240! "$VK_SCRATCH/look_logical.png" 2>/dev/null || continue
-  read -r count _ < <(colour_spread "$VK_SCRATCH/look_logical.png" "$VK_SCRATCH/player.colours" 320 212 0 0)
   pose=
-  [ "$count" -lt "$MIN_PLAYER_PIXELS" ] || [ "$count" -gt "$MAX_PLAYER_PIXELS" ] ||
-    pose=$(pose_digest "$VK_SCRATCH/look_logical.png" "$VK_SCRATCH/player.colours")
+  vk_window_shot "$VK_SCRATCH/look.png"
+  if convert "$VK_SCRATCH/look.png" -sample 320x240! "$VK_SCRATCH/look_logical.png" 2>/dev/null; then
+    read -r count _ _ digest <<<"$(player_in_shot "$VK_SCRATCH/look_logical.png")"
+    [ "$count" -lt "$MIN_PLAYER_PIXELS" ] || [ "$count" -gt "$MAX_PLAYER_PIXELS" ] || pose=$digest
+  fi
   [ -z "$pose" ] || [ "$pose" != "$previous_pose" ] || break
   previous_pose=$pose
   sleep 0.1
@@ -169,8 +176,7 @@ for shot in $(ls "$VK_SCRATCH/shots" | sort -n); do
   ms=${shot%.xwd}
   logical="$VK_SCRATCH/shots/$ms.png"
   convert "xwd:$VK_SCRATCH/shots/$shot" -crop "${ww}x${wh}+${wx}+${wy}" +repage -sample 320x240! "$logical" 2>/dev/null || continue
-  read -r count cx cy <<<"$(colour_spread "$logical" "$VK_SCRATCH/player.colours" 320 212 0 0)"
-  echo "$ms $count $cx $cy $(pose_digest "$logical" "$VK_SCRATCH/player.colours")" >>"$table"
+  echo "$ms $(player_in_shot "$logical")" >>"$table"
 done
 shots=$(wc -l <"$table")
 [ "$shots" -ge "$MIN_SHOTS" ] || vk_fail "only $shots screenshots were taken"
