@@ -1,8 +1,10 @@
-// vorlank-playtest: a newcomer bot plays every stage from several seeds on the headless
-// game and reports what a new player meets: whether the stage is cleared, where hearts
-// are lost and to what, how long the player waits pressed against the right edge of the
-// view, and which enemies fade in right next to the player.
-//   vorlank-playtest [--seeds N] [--stage NN] [--check] [--verbose] DATA_DIR
+// vorlank-playtest: a bot plays every stage from several seeds on the headless game and
+// reports what a player meets: whether the stage is cleared, where hearts are lost and
+// to what, how long the player waits pressed against the right edge of the view, and
+// which enemies fade in right next to the player.
+//   vorlank-playtest [--seeds N] [--stage NN] [--strategy S] [--check] [--verbose] DATA_DIR
+// The strategy is `newcomer` (the default: plays as someone who has never seen the
+// stage), `flyer` or `camper` (shortcut seekers, which must clear nothing).
 // Each stage starts fresh, as its run would reach it, with three hearts.
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@
 #include "core/run_state.h"
 #include "world/stage/stage_objects.h"
 #include "stagefmt/stage_text.h"
+#include "strategies.h"
 
 namespace {
 
@@ -42,6 +46,9 @@ constexpr int32_t STAGE_NUMBERS[] = {0, 1, 2, 10, 11, 12, 20, 21, 22};
 constexpr const char* DIFFICULTY_NAMES[] = {"EASY", "NORMAL", "HARD"};
 constexpr int32_t DEFAULT_SEEDS = 4;
 constexpr int32_t MAX_SEEDS = 1000;
+
+enum class Strategy { newcomer, flyer, camper };
+constexpr const char* STRATEGY_NAMES[] = {"newcomer", "flyer", "camper"};
 
 constexpr double VIEW_HALF_W = 160, VIEW_HALF_H = 120;
 constexpr double FALL_LINE = 140;      // below the view centre the player is lost
@@ -150,9 +157,18 @@ void begin_stage(int32_t number, uint32_t seed) {
     media::headless::clear_music_log();
 }
 
-Outcome play_stage(int32_t number, uint32_t seed) {
+std::unique_ptr<playtest::Bot> make_bot(Strategy strategy, uint32_t seed) {
+    switch (strategy) {
+        case Strategy::flyer: return std::make_unique<playtest::Flyer>();
+        case Strategy::camper: return std::make_unique<playtest::Camper>(seed);
+        case Strategy::newcomer: break;
+    }
+    return std::make_unique<playtest::Newcomer>(seed);
+}
+
+Outcome play_stage(int32_t number, uint32_t seed, Strategy strategy) {
     begin_stage(number, seed);
-    playtest::Newcomer bot(seed);
+    const std::unique_ptr<playtest::Bot> bot = make_bot(strategy, seed);
     Outcome out;
     bool fade_counted[ENEMY_SLOTS] = {};  // the slot's fade-in has been counted already
     bool was_live[STAGE_OBJECT_SLOTS] = {};
@@ -160,7 +176,7 @@ Outcome play_stage(int32_t number, uint32_t seed) {
     int32_t limit_frames = -1;
     for (int32_t frame = 0;; ++frame) {
         const int32_t hearts_before = player.hearts, hurt_before = player.hurt_timer;
-        const uint8_t held = scene == SCENE_GAMEPLAY && !scene_enter ? bot.buttons() : 0;
+        const uint8_t held = scene == SCENE_GAMEPLAY && !scene_enter ? bot->buttons() : 0;
         runner::play_frame(held);
         if (limit_frames < 0) limit_frames = stage_data.time_limit * FRAMES_PER_SECOND + FRAMES_AFTER_TIME;
         out.frames = frame + 1;
@@ -228,6 +244,8 @@ double per_run_seconds(int64_t frames, int32_t runs) {
     return runs > 0 ? static_cast<double>(frames) / FRAMES_PER_SECOND / runs : 0;
 }
 
+double hearts_per_run(const StageReport& r) { return r.runs ? static_cast<double>(r.hearts_lost) / r.runs : 0; }
+
 double waiting_seconds(const StageReport& r) { return per_run_seconds(r.scroll_wait + r.limit_wait, r.runs); }
 
 // "walker x 812 (seed 1)", most of them; the rest as a count.
@@ -243,7 +261,7 @@ std::string listing(const std::vector<Item>& items, bool verbose, Describe descr
 void print_stage(const StageReport& r, bool verbose) {
     std::printf("%s: cleared %d of %d, %.1f s played per run\n", stage_label(r.number).c_str(), r.cleared, r.runs,
                 per_run_seconds(r.frames, r.runs));
-    std::printf("  hearts lost: %.2f per run", r.runs ? static_cast<double>(r.hearts_lost) / r.runs : 0.0);
+    std::printf("  hearts lost: %.2f per run", hearts_per_run(r));
     if (!r.losses.empty())
         std::printf(": %s", listing(r.losses, verbose, [](const Loss& l) {
                                 char t[96];
@@ -270,8 +288,45 @@ void print_stage(const StageReport& r, bool verbose) {
                 r.runs ? static_cast<double>(r.pop_ins) / r.runs : 0.0);
 }
 
+// The curve of a run: how much harder each stage is than the one before it, as hearts
+// lost per run of that stage, and how often the last stages are cleared.
+constexpr double STEP_MAX = 1.5;       // from one stage to the next in a run
+constexpr double NEW_RUN_STEP_MAX = 1; // from the last stage of a difficulty to the first of the next
+// Runs of every seed in which the last stage of NORMAL and of HARD must be cleared, in eighths.
+constexpr int32_t LAST_CLEARED_EIGHTHS[3] = {8, 4, 3};
+
+// What breaks the curve among the stages played, one message each.
+std::vector<std::string> curve_breaks(const std::vector<StageReport>& reports) {
+    std::vector<std::string> breaks;
+    char t[200];
+    for (size_t i = 1; i < reports.size(); ++i) {
+        const StageReport &before = reports[i - 1], &r = reports[i];
+        const bool same_run = before.number / 10 == r.number / 10 && before.number + 1 == r.number;
+        const bool next_run = before.number % 10 == 2 && r.number % 10 == 0 && before.number / 10 + 1 == r.number / 10;
+        if (!same_run && !next_run) continue;
+        const double step = hearts_per_run(r) - hearts_per_run(before);
+        const double bound = same_run ? STEP_MAX : NEW_RUN_STEP_MAX;
+        if (step > bound) {
+            std::snprintf(t, sizeof t, "%s loses %.2f hearts per run more than %s (at most %.1f)",
+                          stage_label(r.number).c_str(), step, stage_label(before.number).c_str(), bound);
+            breaks.push_back(t);
+        }
+    }
+    for (const StageReport& r : reports) {
+        const int32_t d = r.number / 10;
+        // EASY's three stages are all cleared every time; the others only at the run's end.
+        if (d != 0 && r.number % 10 != 2) continue;
+        if (r.cleared * 8 < LAST_CLEARED_EIGHTHS[d] * r.runs) {
+            std::snprintf(t, sizeof t, "%s is cleared in %d of %d runs (at least %d in 8)", stage_label(r.number).c_str(),
+                          r.cleared, r.runs, LAST_CLEARED_EIGHTHS[d]);
+            breaks.push_back(t);
+        }
+    }
+    return breaks;
+}
+
 // The assertions of --check; each failure is printed, and the result says if all held.
-bool check(const std::vector<StageReport>& reports, const std::vector<int32_t>& missing,
+bool check(Strategy strategy, const std::vector<StageReport>& reports, const std::vector<int32_t>& missing,
            const double per_difficulty[3], const bool played[3]) {
     bool ok = true;
     auto fail = [&](const std::string& message) {
@@ -279,6 +334,15 @@ bool check(const std::vector<StageReport>& reports, const std::vector<int32_t>& 
         ok = false;
     };
     for (int32_t number : missing) fail(stage_label(number) + ": not played, its file is missing");
+    if (strategy != Strategy::newcomer) {
+        // A shortcut seeker must never get through.
+        for (const StageReport& r : reports)
+            if (r.cleared > 0)
+                fail(stage_label(r.number) + ": the " + STRATEGY_NAMES[static_cast<int>(strategy)] + " clears it in " +
+                     std::to_string(r.cleared) + " of " + std::to_string(r.runs) + " runs");
+        if (ok) std::printf("all checks hold\n");
+        return ok;
+    }
     for (const StageReport& r : reports) {
         const std::string name = stage_label(r.number);
         if (!r.fades.empty()) fail(name + ": " + std::to_string(r.fades.size()) + " fade-ins within 48 px of the player");
@@ -302,7 +366,7 @@ bool check(const std::vector<StageReport>& reports, const std::vector<int32_t>& 
 
 [[noreturn]] void usage_error(const std::string& message) {
     std::cerr << "vorlank-playtest: " << message
-              << "\nusage: vorlank-playtest [--seeds N] [--stage NN] [--check] [--verbose] DATA_DIR\n";
+              << "\nusage: vorlank-playtest [--seeds N] [--stage NN] [--strategy newcomer|flyer|camper] [--check] [--verbose] DATA_DIR\n";
     std::exit(2);
 }
 
@@ -314,6 +378,12 @@ int32_t number_argument(const char* option, const char* text, int32_t low, int32
         usage_error(std::string(option) + " needs a number from " + std::to_string(low) + " to " +
                     std::to_string(high) + ", not '" + text + "'");
     return value;
+}
+
+Strategy strategy_argument(const std::string& text) {
+    for (int i = 0; i < 3; ++i)
+        if (text == STRATEGY_NAMES[i]) return static_cast<Strategy>(i);
+    usage_error("--strategy takes newcomer, flyer or camper, not '" + text + "'");
 }
 
 // The game reads data/ from its working directory: a scratch directory links to the data.
@@ -334,12 +404,15 @@ std::filesystem::path enter_scratch(const std::filesystem::path& data_dir) {
 int main(int argc, char** argv) {
     int32_t seeds = DEFAULT_SEEDS, only_stage = -1;
     bool check_mode = false, verbose = false;
+    Strategy strategy = Strategy::newcomer;
     const char* data_dir = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--seeds" || arg == "--stage") && i + 1 >= argc) usage_error(arg + " needs a value");
+        if ((arg == "--seeds" || arg == "--stage" || arg == "--strategy") && i + 1 >= argc)
+            usage_error(arg + " needs a value");
         if (arg == "--seeds") seeds = number_argument("--seeds", argv[++i], 1, MAX_SEEDS);
         else if (arg == "--stage") only_stage = number_argument("--stage", argv[++i], 0, 22);
+        else if (arg == "--strategy") strategy = strategy_argument(argv[++i]);
         else if (arg == "--check") check_mode = true;
         else if (arg == "--verbose") verbose = true;
         else if (arg.size() > 1 && arg[0] == '-') usage_error("unknown option '" + arg + "'");
@@ -373,7 +446,7 @@ int main(int argc, char** argv) {
         }
         StageReport report;
         report.number = number;
-        for (int32_t seed = 1; seed <= seeds; ++seed) add(report, play_stage(number, static_cast<uint32_t>(seed)));
+        for (int32_t seed = 1; seed <= seeds; ++seed) add(report, play_stage(number, static_cast<uint32_t>(seed), strategy));
         print_stage(report, verbose);
         std::fflush(stdout);
         hearts[number / 10] += report.hearts_lost;
@@ -389,10 +462,15 @@ int main(int argc, char** argv) {
         std::printf(" %s %.2f", DIFFICULTY_NAMES[d], per_difficulty[d]);
     }
     std::printf("\n");
+    if (strategy == Strategy::newcomer) {
+        const std::vector<std::string> breaks = curve_breaks(reports);
+        std::printf("the curve: %s\n", breaks.empty() ? "holds" : "breaks");
+        for (const std::string& b : breaks) std::printf("  %s\n", b.c_str());
+    }
 
     std::error_code ignored;
     std::filesystem::remove(scratch / "data", ignored);
     std::filesystem::remove_all(scratch, ignored);
-    if (check_mode) return check(reports, missing, per_difficulty, played) ? 0 : 1;
+    if (check_mode) return check(strategy, reports, missing, per_difficulty, played) ? 0 : 1;
     return 0;
 }

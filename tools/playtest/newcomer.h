@@ -7,13 +7,20 @@
 
 namespace vorlank::playtest {
 
-class Newcomer {
+// A player at the controls: asked once a frame which buttons it holds.
+class Bot {
+  public:
+    virtual ~Bot() = default;
+    // The buttons to hold in the coming frame (bit b: virtual button b).
+    virtual uint8_t buttons() = 0;
+};
+
+class Newcomer : public Bot {
   public:
     // The seed varies only how quickly the bot reacts, as players differ.
     explicit Newcomer(uint32_t seed) : random_(seed * 2654435761u + 1) {}
 
-    // The buttons to hold in the coming frame (bit b: virtual button b).
-    uint8_t buttons();
+    uint8_t buttons() override;
 
   private:
     uint32_t next_random();
