@@ -1,6 +1,7 @@
 // Parallax backdrops: clouds, far and near landscape layers. Every layer is periodic
 // over its own width (the game repeats it side by side) and transparent above its
 // skyline, so the sky colour the game fills behind shows through.
+#include <algorithm>
 #include <cmath>
 
 #include "painters.h"
@@ -92,23 +93,38 @@ Canvas hills(int w, int h) {
     return c;
 }
 
-uint8_t near_body(int x, int y, int w) {
-    Ramp r = ramp("hillnear");
-    int fy = wrap(y - 96, 64);  // the lower part repeats as the near fill
-    double n = smooth_noise(x, fy, 8, w, 64, 12);
-    int level = n + dither(x, fy) * 0.5 > 0.8 ? 1 : 0;
-    if (noise(wrap(x, w), fy, 13) > 0.93) level = 2;
-    return r.at(level);
+// Haze, from a mist's lit top down to the colour of the sky itself. Whatever shows at
+// the bottom of the view, and so at the bottom of a pit, is the open air below the
+// stage: never a floor, a bank of leaves or a hill one could land on.
+// A warm haze starts from the low sun's pink instead of frost.
+uint8_t haze(int x, int y, double t, bool warm = false) {
+    Ramp sky = ramp("sky");
+    const uint8_t steps[] = {ramp(warm ? "cloudwarm" : "frost").at(2), ramp("frost").at(1), sky.at(2), sky.at(1)};
+    const double k = std::clamp(t, 0.0, 1.0) * 3 + dither(x, y) - 0.5;
+    return steps[std::clamp(static_cast<int>(std::lround(k)), 0, 3)];
 }
 
-Canvas near_ground(int w, int h) {
-    Ramp r = ramp("hillnear");
-    auto top = [&](int x) { return skyline(x, w, 50, 4, 1, 2, 4, 1.9); };
+// A bank of mist lying in the valley below the stage, its billows lit from above, its
+// body thinning into the sky's colour. The lower part repeats as the near fill, so it
+// is the sky's colour with a few streaks of haze, periodic over 64 rows.
+Canvas mist_bank(int w, int h, int base, int fill_top, bool warm) {
+    auto top = [&](int x) {
+        const double t = 2 * PI * x / w;
+        return base - 5 * std::abs(std::sin(t * 2 + 0.4)) - 3 * std::abs(std::sin(t * 5 + 1.7)) -
+               4 * smooth_noise(x, 0, 5, w, 5, 18);
+    };
     return layer(w, h, top, [&](int x, int y, int depth) {
-        if (depth < 2) return r.at(3);
-        if (depth < 5) return r.at(2);
-        if (depth < 7 && noise(x, y, 14) > 0.5) return r.at(2);
-        return near_body(x, y, w);
+        if (y >= fill_top) {
+            const int fy = wrap(y - fill_top, 64);
+            const double streak = smooth_noise(x * 0.25, fy, 4, w / 4, 64, 17);
+            return haze(x, fy, streak > 0.72 ? 0.6 : 1.0, warm);
+        }
+        // A soft dithered top, a thin lit rim, then the haze thins with depth and in
+        // slow horizontal streaks.
+        if (depth < 4 && dither(x, y) > (depth + 1) / 5.0) return CLEAR;
+        if (depth < 3) return haze(x, y, 0.0, warm);
+        const double streak = smooth_noise(x * 0.25, y, 4, w / 4, h, 16) - 0.5;
+        return haze(x, y, (depth - 3) / 18.0 + 0.35 + streak * 0.5, warm);
     });
 }
 
@@ -131,50 +147,36 @@ Canvas mesa(int w, int h) {
         if (cliff && band == 1 && level < 3) level += 1;
         if (depth < 2) level = 3;
         if (y > 100) level = std::min(level, 1);
-        if (y > 110 && dither(x, y) < (y - 110) / 50.0) level = 0;
+        // The talus sinks into the warm haze of the valley, down to the sky's colour.
+        if (y > 104 && dither(x, y) < (y - 104) / 14.0) return haze(x, y, (y - 104) / 40.0 + 0.4, true);
         return m.at(level);
     });
 }
 
-Canvas pines(int w, int h, const Ramp& r, double base, int trees, int seed) {
-    Canvas c(w, h);
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y) {
-            // Triangular tree crowns on a common base, spaced evenly for tiling.
-            double best = 1e9;
-            int light = 0;
-            for (int t = 0; t < trees; ++t) {
-                double tx = (t + 0.5) * w / trees + (noise(t, 0, seed) - 0.5) * 4;
-                double dx = x + 0.5 - tx;
-                dx = dx - w * std::round(dx / w);
-                // Tall enough to stand above a stage's ground line behind the mesas.
-                double height = 46 + noise(t, 1, seed) * 26;
-                double crown = base - height + std::abs(dx) * 3.0;
-                if (crown < best) {
-                    best = crown;
-                    light = dx < 0 ? 1 : 0;
-                }
-            }
-            if (y + 0.5 < best) continue;
-            int depth = y - static_cast<int>(best);
-            int level = light + 1;
-            if (depth < 2) level = 3;
-            if (y > base + 4) level = noise(x, y, seed + 3) > 0.9 ? 1 : 0;
-            if (wrap(y, 6) == 0 && depth > 4 && y < base) level -= 1;
-            c.put(x, y, r.at(level));
+// A far wooded ridge, blue with distance: a fringe of conifer tips on its crest, its
+// slopes sinking into haze. It reads as the forest beyond the trees one walks among and
+// as the wooded upland a canyon is cut into; nothing in it stands at walking height.
+Canvas wooded_ridge(int w, int h, int seed) {
+    Ramp r = ramp("hillfar");
+    constexpr int TREES = 14;
+    auto crest = [&](int x) { return skyline(x, w, 46, 5, 1, 3, 2, 0.9); };
+    auto top = [&](int x) {
+        double best = crest(x);
+        for (int t = 0; t < TREES; ++t) {
+            double dx = x + 0.5 - (t + 0.5) * w / TREES;
+            dx -= w * std::round(dx / w);
+            const double tip = crest(x) - 4 - noise(t, 0, seed) * 7 + std::abs(dx) * 2.4;
+            best = std::min(best, tip);
         }
-    return c;
-}
-
-Canvas bushes(int w, int h) {
-    Ramp r = ramp("leaves");
-    auto top = [&](int x) { return 14 + 6 * std::cos(2 * PI * x * 3 / w) + 3 * std::sin(2 * PI * x * 5 / w); };
+        return best;
+    };
     return layer(w, h, top, [&](int x, int y, int depth) {
-        if (depth < 2) return r.at(3);
-        double n = smooth_noise(x, y, 6, w, 96, 15);
-        int level = n + dither(x, y) * 0.5 > 0.85 ? 2 : 1;
-        if (depth > 30) level = 0;
-        return r.at(level);
+        if (y > 84) return haze(x, y, (y - 84) / 30.0 + 0.4, true);
+        if (depth < 1) return r.at(2);
+        const double shade = smooth_noise(x, y, 6, w, h, seed + 1) + dither(x, y) * 0.4;
+        const uint8_t body = shade > 0.95 ? r.at(1) : r.at(0);
+        // The lowest slopes melt into the haze of the valley.
+        return y > 62 && dither(x, y) < (y - 62) / 22.0 ? haze(x, y, 0.4, true) : body;
     });
 }
 
@@ -195,7 +197,8 @@ void paint_back0(SheetCanvas& s) {
 void paint_back1(SheetCanvas& s) {
     put_layer(s, "clouds", cloud(s.rect("clouds").w, s.rect("clouds").h, ramp("cloud")));
     put_layer(s, "hills", hills(s.rect("hills").w, s.rect("hills").h));
-    put_layer(s, "near", near_ground(s.rect("near").w, s.rect("near").h));
+    const ArtRect& near = s.rect("near");
+    put_layer(s, "near", mist_bank(near.w, near.h, 44, s.rect("near_fill").v - near.v, false));
 }
 
 void paint_back2(SheetCanvas& s) {
@@ -204,8 +207,9 @@ void paint_back2(SheetCanvas& s) {
     put_layer(s, "clouds", cloud(s.rect("clouds").w, s.rect("clouds").h, ramp("cloudwarm")));
     put_layer(s, "far", mesa(s.rect("far").w, s.rect("far").h));
     const ArtRect& mid = s.rect("middle");
-    put_layer(s, "middle", pines(mid.w, mid.h, ramp("forest"), 78, 4, 21));
-    put_layer(s, "near", bushes(s.rect("near").w, s.rect("near").h));
+    put_layer(s, "middle", wooded_ridge(mid.w, mid.h, 21));
+    const ArtRect& near = s.rect("near");
+    put_layer(s, "near", mist_bank(near.w, near.h, 18, near.h, true));
 }
 
 }  // namespace vorlank::art
