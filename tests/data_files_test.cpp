@@ -278,6 +278,29 @@ TEST(DataFiles, ScoreAndResultsColoursStandOutOnTheirGrounds) {
         EXPECT_GE(mean_contrast(select, row.colour, tile->u, tile->v, tile->w, tile->h), row.least) << row.what;
 }
 
+// The gauge frame is open inside; wherever it is, both the fill and the empty cells
+// must cover it, so no stage shows through a full or an empty gauge.
+TEST(DataFiles, GaugeCellsAreOpaqueFullOrEmpty) {
+    const art::ArtTable table = load_table();
+    const art::ArtSheet* sheet = table.find("img_heart");
+    ASSERT_NE(sheet, nullptr);
+    ImageFile file("data/img_heart");
+    ASSERT_TRUE(file.ok);
+    const uint8_t key = file.at(0, 0);
+    const art::ArtRect *frame = sheet->find("gauge_frame"), *fill = sheet->find("gauge_fill"),
+                       *empty = sheet->find("gauge_empty");
+    ASSERT_TRUE(frame && fill && empty);
+    int open = 0;
+    for (int y = 0; y < frame->h; ++y)
+        for (int x = 0; x < frame->w; ++x) {
+            if (file.at(frame->u + x, frame->v + y) != key) continue;
+            ++open;
+            EXPECT_NE(file.at(fill->u + x, fill->v + y), key) << "fill open at " << x << "," << y;
+            EXPECT_NE(file.at(empty->u + x, empty->v + y), key) << "empty cell open at " << x << "," << y;
+        }
+    EXPECT_GT(open, 0) << "the frame is meant to be open inside, over the fill";
+}
+
 TEST(DataFiles, WindowIconIsA32PixelBmp) {
     IndexedImage icon{};
     ASSERT_EQ(indexed_image_from_bmp("data/icon.bmp", icon), 0);
