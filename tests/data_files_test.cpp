@@ -257,10 +257,11 @@ TEST(DataFiles, ScoreAndResultsColoursStandOutOnTheirGrounds) {
         ASSERT_TRUE(file.ok) << name;
         const art::ArtSheet* sheet = table.find(name);
         ASSERT_NE(sheet, nullptr) << name;
-        for (const char* piece : {"ground", "ground_wide", "fill"}) {
+        for (std::string piece : {"ground", "ground_wide", "fill", "ground/2", "ground_wide/2", "fill/2"}) {
             const art::ArtRect* r = sheet->find(piece);
+            if (piece.back() == '2' && r == nullptr) continue;  // a sheet with one family
             ASSERT_NE(r, nullptr) << name << " " << piece;
-            const int skip = std::string(piece) == "fill" ? 0 : TOP_ROWS;
+            const int skip = piece.rfind("fill", 0) == 0 ? 0 : TOP_ROWS;
             EXPECT_GE(mean_contrast(file, score_blue, r->u, r->v + skip, r->w, r->h - skip), 2.2)
                 << name << " " << piece << ": the score would sink into it";
         }

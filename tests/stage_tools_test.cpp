@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../tools/artgen/sheet_table.h"
 #include "stagefmt/stage_survey.h"
 #include "stagefmt/stage_text.h"
 
@@ -307,6 +308,22 @@ std::vector<std::string> problems_of(const std::string& text) {
 
 TEST(StageCheckTest, APlainStagePasses) { EXPECT_TRUE(problems_of(PASSING_STAGE).empty()); }
 
+// Sheets 1 and 3 hold a second family of pieces one sheet side lower, named with "/2".
+TEST(StageCheckTest, SecondFamilyPiecesLieBelowTheFirstOnTheSheetsThatHoldThem) {
+    std::string text = PASSING_STAGE;
+    text.replace(text.find("sheet 0"), 7, "sheet 3");
+    text.replace(text.find("ground 64 32 ground"), 19, "ground 64 32 ground/2");
+    const CompiledStage& stage = compiled(text);
+    const ObjectShape& shape = stage.data.object_shapes[1];
+    EXPECT_EQ(shape.sprite_u, 0);
+    EXPECT_EQ(shape.sprite_v, 256);
+    EXPECT_EQ(shape.sprite_w, 128);
+    EXPECT_EQ(shape.sprite_h, 64);
+    EXPECT_TRUE(check_stage(stage, "t.stage").empty());
+    EXPECT_NE(decompile_stage(stage.data).find(" 64 32 ground/2\n"), std::string::npos);
+    EXPECT_FALSE(compile_errors("shape 1 g 1 1 ground/3\n").empty());
+}
+
 struct Fault {
     const char* name;
     std::string extra;    // lines added after the passing stage
@@ -333,6 +350,7 @@ TEST(StageCheckTest, FaultsAreReportedAtTheirLine) {
         {"right limit before the goal", "limit set right now 1100 0", "the goal cannot be reached: the right limit 1100", PASSING_LINES},
         {"script held by a right limit", "limit set right now 700 0", "never runs: the right limit 700", PASSING_LINES},
         {"narrow arena", "limit set right now 1200 0\nlimit set left now 1000 0", "left and right limits 1000 and 1200 are closer than a screen"},
+        {"second family on a sheet without one", "shape 2 low 64 32 ground/2\nobject low 300 224", "shape 2 has a sprite outside the 256x256 sheet", PASSING_LINES + 2},
     };
     for (const LineFault& f : faults) {
         const std::string line = "t.stage:" + std::to_string(f.line) + ": ";
@@ -626,13 +644,8 @@ struct PlacedObject {
 };
 
 bool plain_floor(const ObjectShape& shape) {
-    for (const SheetPiece& piece : SHEET_PIECES) {
-        const std::string name = piece.name;
-        if ((name == "ground" || name == "fill") && shape.sprite_u == piece.u && shape.sprite_v == piece.v &&
-            shape.sprite_w == piece.w && shape.sprite_h == piece.h)
-            return true;
-    }
-    return false;
+    const std::string name = sheet_piece_name(shape.sprite_u, shape.sprite_v, shape.sprite_w, shape.sprite_h);
+    return name == "ground" || name == "fill" || name == "ground/2" || name == "fill/2";
 }
 
 // Every window of 512 px within the stage that starts at an object and holds something
@@ -702,6 +715,77 @@ TEST(StageSourcesTest, NoStageCopiesATableOrAStretchOfAnother) {
             EXPECT_EQ(shared_tables, 0) << places[a].name << " and " << places[b].name << " share tables";
         }
     }
+}
+
+// The compiler's piece names and the checker's sheet sizes are the picture table's: a
+// piece the table moved or a family it lacks would draw the wrong tiles in the game.
+TEST(StageSourcesTest, PieceNamesAndSheetSizesAreThoseOfThePictureTable) {
+    art::ArtTable table;
+    std::string error;
+    ASSERT_TRUE(art::read_art_table((STAGE_SOURCES.parent_path() / "art" / "sheets.txt").string(), table, error))
+        << error;
+    for (int32_t n = 0; n < static_cast<int32_t>(std::size(OBJECT_SHEET_HEIGHTS)); ++n) {
+        const art::ArtSheet* sheet = table.find("img_object" + std::to_string(n));
+        ASSERT_NE(sheet, nullptr) << n;
+        EXPECT_EQ(sheet->width, SHEET_SIDE) << sheet->file;
+        EXPECT_EQ(sheet->height, OBJECT_SHEET_HEIGHTS[n]) << sheet->file;
+        for (const SheetPiece& p : SHEET_PIECES)
+            for (const std::string suffix : {"", "/2"}) {
+                const std::string name = p.name + suffix;
+                SheetPiece piece{};
+                ASSERT_TRUE(find_sheet_piece(name, piece)) << name;
+                const art::ArtRect* r = sheet->find(name);
+                if (piece.v + piece.h > OBJECT_SHEET_HEIGHTS[n]) {
+                    EXPECT_EQ(r, nullptr) << sheet->file << " " << name;
+                    continue;
+                }
+                ASSERT_NE(r, nullptr) << sheet->file << " " << name;
+                EXPECT_EQ(std::tie(r->u, r->v, r->w, r->h), std::make_tuple(int(piece.u), int(piece.v), int(piece.w), int(piece.h)))
+                    << sheet->file << " " << name;
+            }
+    }
+}
+
+// Each stage looks and sounds like a place of its own: no two share their tile family
+// (the sheet and, on the sheets that hold two, the family their pieces come from), their
+// backdrop and their music all at once; two on one sheet have at most a third of their
+// piece rectangles in common; and no two play the same music.
+TEST(StageSourcesTest, EveryStageHasALookAndATuneOfItsOwn) {
+    struct Look {
+        std::string name;
+        int32_t sheet, family, backdrop, music;
+        std::set<std::tuple<int16_t, int16_t, int16_t, int16_t>> rectangles;
+    };
+    std::vector<Look> looks;
+    for (int32_t number : STAGE_NUMBERS) {
+        const std::string name = stage_name(number);
+        const StageData& d = compiled(read_file(STAGE_SOURCES / (name + ".stage")), name + ".stage").data;
+        Look look{name, d.object_texture_set, 0, d.background_style, d.music_number, {}};
+        int32_t placed = 0, second = 0;
+        for (int32_t i = 0; i < d.event_count; ++i) {
+            const StageEvent& e = d.events[i];
+            if (e.kind != EVENT_OBJECT || e.param <= 0) continue;
+            const ObjectShape& shape = d.object_shapes[e.param / 8];
+            look.rectangles.insert({shape.sprite_u, shape.sprite_v, shape.sprite_w, shape.sprite_h});
+            ++placed;
+            second += shape.sprite_v >= SECOND_FAMILY_V;
+        }
+        look.family = 2 * second > placed ? 2 : 1;
+        looks.push_back(look);
+    }
+    for (size_t a = 0; a < looks.size(); ++a)
+        for (size_t b = a + 1; b < looks.size(); ++b) {
+            const Look &x = looks[a], &y = looks[b];
+            const std::string pair = x.name + " and " + y.name;
+            EXPECT_NE(x.music, y.music) << pair << " play the same music";
+            EXPECT_FALSE(x.sheet == y.sheet && x.family == y.family && x.backdrop == y.backdrop && x.music == y.music)
+                << pair << " look and sound the same";
+            if (x.sheet != y.sheet) continue;
+            size_t common = 0;
+            for (const auto& r : x.rectangles) common += y.rectangles.count(r);
+            EXPECT_LE(3 * common, std::min(x.rectangles.size(), y.rectangles.size()))
+                << pair << " share sheet " << x.sheet << " and " << common << " of its rectangles";
+        }
 }
 
 // ---- The command-line tool ----

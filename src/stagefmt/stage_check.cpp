@@ -2,6 +2,7 @@
 // fixed tables, script lookahead and camera limits. Every stage is checked at build time.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,14 @@ struct Checker {
             return;
         }
         const ObjectShape& shape = data.object_shapes[s];
+        const int32_t sheet = data.object_texture_set;
+        const int32_t height = sheet >= 0 && sheet < static_cast<int32_t>(std::size(OBJECT_SHEET_HEIGHTS))
+                                   ? OBJECT_SHEET_HEIGHTS[sheet]
+                                   : SHEET_SIDE;
         if (shape.sprite_w <= 0 || shape.sprite_h <= 0 || shape.sprite_u < 0 || shape.sprite_v < 0 ||
-            shape.sprite_u + shape.sprite_w > SHEET_SIDE || shape.sprite_v + shape.sprite_h > SHEET_SIDE)
-            at_event(i, "shape " + std::to_string(s) + " has a sprite outside the 256x256 sheet");
+            shape.sprite_u + shape.sprite_w > SHEET_SIDE || shape.sprite_v + shape.sprite_h > height)
+            at_event(i, "shape " + std::to_string(s) + " has a sprite outside the " + std::to_string(SHEET_SIDE) +
+                            "x" + std::to_string(height) + " sheet");
     }
 
     bool wave_table(int32_t t) const {

@@ -277,8 +277,8 @@ void report_set_pieces(std::ostringstream& out, const Survey& s) {
     }
     std::map<std::string, int32_t> pieces;
     for (const PlacedObject& o : s.objects) {
-        const int32_t p = sheet_piece_of(o);
-        ++pieces[p >= 0 ? SHEET_PIECES[p].name : "own rectangle"];
+        const std::string p = sheet_piece_of(o);
+        ++pieces[p.empty() ? "own rectangle" : p];
     }
     out << "  pieces:";
     for (const auto& [name, count] : pieces) out << " " << name << " " << count;
@@ -373,14 +373,9 @@ std::vector<ScrollSection> scroll_sections(const StageData& data) {
     return sections;
 }
 
-int32_t sheet_piece_of(const PlacedObject& o) {
-    for (size_t p = 0; p < std::size(SHEET_PIECES); ++p) {
-        const SheetPiece& piece = SHEET_PIECES[p];
-        if (piece.u == o.sprite_u && piece.v == o.sprite_v && piece.w == 2 * o.sprite_half_w &&
-            piece.h == 2 * o.sprite_half_h)
-            return static_cast<int32_t>(p);
-    }
-    return -1;
+std::string sheet_piece_of(const PlacedObject& o) {
+    return sheet_piece_name(static_cast<int16_t>(o.sprite_u), static_cast<int16_t>(o.sprite_v),
+                            static_cast<int16_t>(2 * o.sprite_half_w), static_cast<int16_t>(2 * o.sprite_half_h));
 }
 
 std::string stage_report(const CompiledStage& stage, const std::string& file) {

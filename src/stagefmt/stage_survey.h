@@ -42,8 +42,8 @@ Limits limits_at(const StageData& data, int64_t x, bool pending);
 std::vector<PlacedObject> placed_objects(const StageData& data);
 std::vector<ScrollSection> scroll_sections(const StageData& data);
 
-// The index of the sheet piece whose rectangle the object's sprite uses, or -1.
-int32_t sheet_piece_of(const PlacedObject& object);
+// The name of the sheet piece whose rectangle the object's sprite uses, or "".
+std::string sheet_piece_of(const PlacedObject& object);
 
 // A number as the messages print it, with this many decimals.
 std::string fixed(double value, int32_t decimals = 0);

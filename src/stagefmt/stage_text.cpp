@@ -332,17 +332,15 @@ struct Parser {
         if (!int16(w[3], "half width", s.half_width) || !int16(w[4], "half height", s.half_height))
             return;
         if (w.size() == 6) {
-            const SheetPiece* piece = nullptr;
-            for (const SheetPiece& p : SHEET_PIECES)
-                if (w[5] == p.name) piece = &p;
-            if (piece == nullptr) {
+            SheetPiece piece{};
+            if (!find_sheet_piece(w[5], piece)) {
                 error("unknown sheet piece \"" + w[5] + "\"");
                 return;
             }
-            s.sprite_u = piece->u;
-            s.sprite_v = piece->v;
-            s.sprite_w = piece->w;
-            s.sprite_h = piece->h;
+            s.sprite_u = piece.u;
+            s.sprite_v = piece.v;
+            s.sprite_w = piece.w;
+            s.sprite_h = piece.h;
         } else if (!int16(w[5], "sprite u", s.sprite_u) || !int16(w[6], "sprite v", s.sprite_v) ||
                    !int16(w[7], "sprite w", s.sprite_w) || !int16(w[8], "sprite h", s.sprite_h)) {
             return;
@@ -808,11 +806,8 @@ std::string decompile_stage(const StageData& data) {
         if (!described.shape_defined[i]) continue;
         const ObjectShape& s = data.object_shapes[i];
         out << "shape " << i << " s" << i << " " << s.half_width << " " << s.half_height;
-        const SheetPiece* piece = nullptr;
-        for (const SheetPiece& p : SHEET_PIECES)
-            if (p.u == s.sprite_u && p.v == s.sprite_v && p.w == s.sprite_w && p.h == s.sprite_h)
-                piece = &p;
-        if (piece) out << " " << piece->name << "\n";
+        const std::string piece = sheet_piece_name(s.sprite_u, s.sprite_v, s.sprite_w, s.sprite_h);
+        if (!piece.empty()) out << " " << piece << "\n";
         else out << " " << s.sprite_u << " " << s.sprite_v << " " << s.sprite_w << " " << s.sprite_h << "\n";
     }
     for (int32_t g = 0; g < ANCHOR_GROUPS; ++g) {
@@ -869,6 +864,27 @@ std::string printable(const std::string& text) {
         }
     }
     return out;
+}
+
+bool find_sheet_piece(const std::string& name, SheetPiece& piece) {
+    const bool second = name.size() > 2 && name.compare(name.size() - 2, 2, "/2") == 0;
+    const std::string base = second ? name.substr(0, name.size() - 2) : name;
+    for (const SheetPiece& p : SHEET_PIECES)
+        if (base == p.name) {
+            piece = p;
+            if (second) piece.v = static_cast<int16_t>(piece.v + SECOND_FAMILY_V);
+            return true;
+        }
+    return false;
+}
+
+std::string sheet_piece_name(int16_t u, int16_t v, int16_t w, int16_t h) {
+    for (const SheetPiece& p : SHEET_PIECES) {
+        if (p.u != u || p.w != w || p.h != h) continue;
+        if (p.v == v) return p.name;
+        if (p.v + SECOND_FAMILY_V == v) return std::string(p.name) + "/2";
+    }
+    return "";
 }
 
 }  // namespace vorlank

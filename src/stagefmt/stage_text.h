@@ -28,6 +28,17 @@ inline constexpr SheetPiece SHEET_PIECES[] = {
 };
 constexpr int32_t SHEET_SIDE = 256;
 
+// Sheets 1 and 3 hold a second family of the same pieces in the same layout, one sheet
+// side further down, so that two places can share a sheet without sharing its tiles. Its
+// pieces are named with "/2": "ground/2".
+constexpr int16_t SECOND_FAMILY_V = 256;
+inline constexpr int32_t OBJECT_SHEET_HEIGHTS[] = {256, 512, 256, 512, 256, 256, 256};
+
+// The rectangle of a piece name of either family; false for a name that is none.
+bool find_sheet_piece(const std::string& name, SheetPiece& piece);
+// The piece name of a sprite rectangle ("ground", "ground/2"), or "" when it is none.
+std::string sheet_piece_name(int16_t u, int16_t v, int16_t w, int16_t h);
+
 // A compiled stage together with where each event came from, for the checker's messages.
 struct CompiledStage {
     StageData data;

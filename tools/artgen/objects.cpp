@@ -9,6 +9,7 @@
 // in every place. The dark, massive pieces that close a cave or a castle in are the
 // walls, ceilings and pillars.
 #include <cmath>
+#include <string>
 
 #include "painters.h"
 
@@ -16,12 +17,16 @@ namespace vorlank::art {
 
 namespace {
 
-enum LookId { GRASSLAND, CANYON, RUINS, FORTRESS, FOREST, ICE_CAVE, NIGHT_CASTLE };
+enum LookId { GRASSLAND, CANYON, RUINS, FORTRESS, FOREST, ICE_CAVE, CASTLE, DUSK_MESA, SUMMIT };
+
+// The look of the second family on the sheets that hold one (sheet 1, sheet 3).
+int second_look(int sheet) { return sheet == CANYON ? DUSK_MESA : SUMMIT; }
 
 // What a piece is, which decides its material in each place.
 enum Kind { GROUND, FILL, WALL, PILLAR, PLATFORM, BLOCK, BRIDGE, CEILING, GIRDER, STEP };
 
-bool keyed(int id) { return id >= FORTRESS; }
+// Sheets 0..2 are drawn without colour key; so is the dusk family that shares sheet 1.
+bool keyed(int id) { return id != GRASSLAND && id != CANYON && id != RUINS && id != DUSK_MESA; }
 
 int wrap(int v, int period) { return ((v % period) + period) % period; }
 
@@ -185,7 +190,51 @@ uint8_t cave_rock(int x, int y, int pw, int ph, int base = 1) {
     return r.at(level);
 }
 
-// Night castle: moonlit masonry (floors and fill) and the dark stone of its walls.
+// Canyon at dusk: mesa rock in the shadow of the sunset, split into upright columns
+// (each its own shade, lit on its west side, cracked across here and there), warmer
+// near the rim where the last light reaches. Where a piece ends the rock turns away in
+// a shadowed face, so a chasm shows its edges.
+uint8_t mesa_rock(int x, int y, int pw, int ph, bool rim_lit) {
+    Ramp m = ramp("mesa"), d = ramp("dusk");
+    if (x >= pw - 3) return d.at(x == pw - 1 ? 0 : 1);
+    const int columns = pw >= 32 ? pw / 20 : 1;
+    // Column c spans [edge(c), edge(c + 1)); the edges jitter but the pattern tiles.
+    auto edge = [&](int c) { return c * pw / columns + static_cast<int>((noise(wrap(c, columns), 0, 121) - 0.5) * 12); };
+    int c = x * columns / pw;
+    while (c > 0 && x < edge(c)) --c;
+    while (x >= edge(c + 1)) ++c;
+    const int left = edge(c), right = edge(c + 1), col = wrap(c, columns);
+    const double shade = noise(col, 1, 122);
+    int level = shade > 0.7 ? 1 : 0;
+    if (rim_lit && y < 22) level += y < 12 ? 2 : 1;
+    if (x == left) level = 2;
+    if (x == right - 1) return d.at(1);
+    // Cracks run part of the way across a column, sloping, at heights of its own.
+    const int crack = 5 + static_cast<int>(noise(col, 2, 123) * 18) + (x - left) / 4;
+    const int reach = left + 3 + static_cast<int>(noise(col, wrap(y - crack, ph) / 24, 125) * (right - left));
+    if (wrap(y - crack, 24) == 0 && x > left && x < reach) return d.at(1);
+    if (wrap(y - crack, 24) == 1 && x > left && x < reach) return m.at(level + 1);
+    // Weathered hollows.
+    if (smooth_noise(x, y, 6, pw, ph, 126) + dither(x, y) * 0.2 > 0.78) level -= 1;
+    if (noise(x, y, 124) > 0.95) level -= 1;
+    if (level < 0) return d.at(2);
+    return m.at(level);
+}
+
+// Fortress summit: the crown of the fortress, dressed granite in big courses bound by
+// bronze bands, where the steel of the walls below gives way to stone.
+uint8_t summit_stone(int x, int y, int pw, int ph) {
+    (void)pw;
+    (void)ph;
+    if (wrap(y, 48) == 16 || wrap(y, 48) == 17) return ramp("gold").at(wrap(y, 48) == 16 ? 2 : 0);
+    if (wrap(y, 48) == 18) return ink();
+    uint8_t c = brick(ramp("stone"), x, y, 32, 16, 131, 1);
+    if (noise(x, y, 132) > 0.975) return ramp("stone").at(0);
+    return c;
+}
+
+// Castle at daybreak: pale masonry in the cool early light (floors and fill) and the dark
+// stone of its walls.
 uint8_t moon_stone(int x, int y) {
     uint8_t c = brick(ramp("moon"), x, y, 24, 12, 61, 2);
     if (noise(x, y, 62) > 0.985) return ramp("violet").at(2);
@@ -210,7 +259,8 @@ uint8_t window_pixel(int x, int y, int wx, int wy, int w, int h, bool lit) {
     if (rim) return ink();
     if (dx == w / 2 || dy == h / 2 + 2) return lit ? ramp("fire").at(1) : ramp("castle").at(0);  // mullions
     if (!lit) return dy < 3 ? ramp("violet").at(1) : ramp("castle").at(0);
-    return ramp("fire").at(dy < h / 3 ? 4 : (dy < 2 * h / 3 ? 3 : 2));
+    // Lamplight, deep orange rather than yellow: the timer's digits stay legible over it.
+    return ramp("fire").at(dy < h / 3 ? 2 : 1);
 }
 
 // The body of a piece of kind k in place id at piece pixel (x, y), periodic over pw x ph.
@@ -224,6 +274,10 @@ uint8_t body_pixel(int id, Kind k, int x, int y, int pw, int ph) {
             if (k == PLATFORM || k == STEP) return ashlar(x, y, pw, ph, 24, 8);
             return ashlar(x, y, pw, ph);
         case FORTRESS: return plates(x, y);
+        case DUSK_MESA: return mesa_rock(x, y, pw, ph, k == GROUND || k == STEP);
+        case SUMMIT:
+            if (k == WALL || k == CEILING) return brick(ramp("stone"), x, y, 24, 12, 133, 0);  // the shadowed keep
+            return summit_stone(x, y, pw, ph);
         case FOREST:
             if (k == WALL || k == PILLAR) return bark(x, y, pw, ph, false);
             if (k == PLATFORM || k == GIRDER) return bark(x, y, pw, ph, true);
@@ -272,6 +326,8 @@ Ramp rim_ramp(int id, Kind k) {
         case CANYON: return ramp("sand");
         case RUINS: return ramp("ashlar");
         case FORTRESS: return ramp("metal");
+        case DUSK_MESA: return ramp("mesa");
+        case SUMMIT: return ramp("stone");
         case FOREST: return (k == STEP) ? ramp("stone") : (k == GROUND || k == FILL || k == BLOCK) ? ramp("loam") : ramp("bark");
         case ICE_CAVE: return (k == WALL || k == CEILING || k == STEP || k == FILL) ? ramp("caverock") : ramp("ice");
         default: return (k == GROUND || k == FILL || k == PLATFORM || k == STEP) ? ramp("moon") : ramp("castle");
@@ -288,7 +344,7 @@ int top_start(int id, Kind k, int x, int pw) {
         case FORTRESS: return (wrap(x, 16) == 7 || wrap(x, 16) == 8) ? 0 : 1;  // rail posts
         case FOREST: return 1 + static_cast<int>(smooth_noise(x, 0, 6, pw, 6, 71) * 3);
         case ICE_CAVE: return 1 + static_cast<int>(smooth_noise(x, 0, 8, pw, 8, 72) * 2.5);
-        case NIGHT_CASTLE:
+        case CASTLE:
             if (k != GROUND) return 0;
             return wrap(x, 16) >= 4 && wrap(x, 16) < 12 ? 0 : 4;  // crenels along the battlements
         default: return 0;
@@ -351,12 +407,32 @@ uint8_t top_pixel(int id, Kind k, int x, int y, int pw) {
             if (y == start + 3) return ramp("ice").at(2);
             return f.at(noise(x, y, 73) > 0.7 ? 0 : 1);
         }
+        case DUSK_MESA: {
+            // The last of the sun along the rim, with the shadow under the lip; at the
+            // piece's ends the lip stops in the cliff's outline.
+            if (x == 0 || x == pw - 1) return y == 0 ? ramp("fire").at(2) : ink();
+            if (y == 0) return ramp("fire").at(2);
+            if (y == 1) return noise(wrap(x, pw), 1, 124) > 0.8 ? ramp("fire").at(3) : ramp("gold").at(2);
+            if (y == 2) return ramp("mesa").at(3);
+            if (y == 3) return ramp("dusk").at(1);
+            if (y == 4) return ramp("dusk").at(0);
+            return CLEAR;
+        }
+        case SUMMIT: {
+            // Gilded coping over a dark joint: the crown of the walls.
+            if (y == 0) return ramp("gold").at(3);
+            if (y == 1) return wrap(x, 32) == 0 ? ramp("gold").at(1) : ramp("gold").at(2);
+            if (y == 2) return ramp("gold").at(1);
+            if (y == 3) return ink();
+            if (y == 4) return ramp("stone").at(3);
+            return CLEAR;
+        }
         default: {
-            // Coping stones catching the moonlight.
+            // Coping stones catching the first light of the day.
             Ramp m = ramp("moon");
-            if (k == GROUND && y < 4) return wrap(x, 16) == 4 || y == 0 ? m.at(3) : m.at(2);
+            if (k == GROUND && y < 4) return y == 0 ? ramp("cloudwarm").at(1) : (wrap(x, 16) == 4 ? m.at(3) : m.at(2));
             int y0 = k == GROUND ? 4 : 0;
-            if (y == y0) return m.at(3);
+            if (y == y0) return ramp("cloudwarm").at(1);
             if (y == y0 + 1) return wrap(x, 12) == 0 ? m.at(1) : m.at(2);
             if (y == y0 + 2) return ramp("castle").at(0);
             return CLEAR;
@@ -392,7 +468,7 @@ uint8_t column_pixel(int id, int x, int y, int w) {
             uint8_t s = strata(x, y, w, 128);
             return level == 0 ? ramp("dusk").at(1) : (level == 3 && noise(x, y, 91) > 0.5 ? ramp("sand").at(3) : s);
         }
-        case NIGHT_CASTLE: {
+        case CASTLE: {
             if (wrap(y, 32) == 0) return ink();
             if (wrap(y, 32) == 1) return ramp("violet").at(2);
             return ramp("castle").at(level);
@@ -410,7 +486,7 @@ uint8_t column_pixel(int id, int x, int y, int w) {
 uint8_t plank_pixel(int id, int x, int y, int h) {
     int board = wrap(x, 8);
     Ramp wood = id == FORTRESS ? ramp("metal")
-                : id == NIGHT_CASTLE ? ramp("castle")
+                : id == CASTLE ? ramp("castle")
                 : id == ICE_CAVE ? ramp("caverock")
                                  : ramp("wood");
     int level = board == 0 ? 0 : (board == 1 ? 3 : (noise(x / 8, y, 92) > 0.7 ? 1 : 2));
@@ -418,9 +494,10 @@ uint8_t plank_pixel(int id, int x, int y, int h) {
     if (y == 0) c = wood.at(3);
     if (y >= h - 2) c = wood.at(0);
     if (id == ICE_CAVE && (y < 2 || (board > 1 && noise(x / 2, y, 93) > 0.93))) c = ramp("frost").at(y == 0 ? 2 : 1);
-    if (id == NIGHT_CASTLE && (y == 3 || y == 4)) c = ramp("metal").at(y == 3 ? 2 : 0);  // iron band
-    if ((id == FOREST || id == CANYON) && y == 1) c = ramp("leather").at(board < 4 ? 3 : 2);  // rope
-    if (y == 2 && board == 4 && id != FOREST && id != CANYON) c = ramp("steel").at(2);     // nails
+    if (id == CASTLE && (y == 3 || y == 4)) c = ramp("metal").at(y == 3 ? 2 : 0);  // iron band
+    const bool roped = id == FOREST || id == CANYON || id == DUSK_MESA;
+    if (roped && y == 1) c = ramp("leather").at(board < 4 ? 3 : 2);  // rope
+    if (y == 2 && board == 4 && !roped) c = ramp("steel").at(2);     // nails
     return c;
 }
 
@@ -429,11 +506,11 @@ void paint_underside(Canvas& c, int id) {
     const int w = c.w, h = c.h;
     const Ramp rim = rim_ramp(id, CEILING);
     const bool key = keyed(id);
-    const uint8_t shadow = id == CANYON ? ramp("dusk").at(0) : (id == RUINS ? ramp("ashlar").at(0) : ramp("earth").at(0));
+    const uint8_t shadow = id == CANYON || id == DUSK_MESA ? ramp("dusk").at(0) : (id == RUINS ? ramp("ashlar").at(0) : ramp("earth").at(0));
     for (int x = 0; x < w; ++x) {
         double n = smooth_noise(x, 0, 6, w, 6, 93 + id);
         int line = h - 10 + static_cast<int>(n * 8);
-        if (id == NIGHT_CASTLE) {
+        if (id == CASTLE) {
             // Vaults: a round arch every 32 pixels springing from short piers.
             double dx = (wrap(x, 32) + 0.5 - 16) / 14.0;
             line = std::abs(dx) >= 1 ? h : h - 4 - static_cast<int>(10 * std::sqrt(1 - dx * dx));
@@ -448,8 +525,8 @@ void paint_underside(Canvas& c, int id) {
         for (int y = line; y < h; ++y) c.put(x, y, key ? CLEAR : shadow);
         if (id == FOREST && line == h) {
             for (int y = h - 12; y < h; ++y) c.put(x, y, wrap(x, 21) == 9 ? ramp("leaves").at(2) : ramp("leaves").at(0));
-        } else if (id == NIGHT_CASTLE) {
-            if (line - 1 >= 0 && line < h) c.put(x, line - 1, ramp("moon").at(2));  // the arch's moonlit rim
+        } else if (id == CASTLE) {
+            if (line - 1 >= 0 && line < h) c.put(x, line - 1, ramp("moon").at(2));  // the arch's lit rim
             if (line - 2 >= 0 && line < h) c.put(x, line - 2, ramp("moon").at(1));
         } else if (line - 1 >= 0) {
             c.put(x, line - 1, key ? ink() : shadow);
@@ -500,12 +577,13 @@ void paint_truss(Canvas& c, int id) {
     }
     const Ramp r = id == FORTRESS ? ramp("metal")
                    : id == ICE_CAVE ? ramp("ice")
-                   : id == NIGHT_CASTLE ? ramp("metal")
+                   : id == CASTLE ? ramp("metal")
                    : id == RUINS ? ramp("ashlar")
+                   : id == SUMMIT ? ramp("gold")
                                  : ramp("wood");
     // The castle's iron is darker; so is the ice, which would vanish against the sky.
-    const int lift = (id == NIGHT_CASTLE || id == ICE_CAVE) ? -1 : 0;
-    const uint8_t hole = keyed(id) ? CLEAR : (id == CANYON ? ramp("dusk").at(0) : r.at(0));
+    const int lift = (id == CASTLE || id == ICE_CAVE) ? -1 : 0;
+    const uint8_t hole = keyed(id) ? CLEAR : (id == CANYON || id == DUSK_MESA ? ramp("dusk").at(0) : r.at(0));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             bool flange = y < 3 || y >= h - 3;
@@ -626,6 +704,15 @@ void paint_piece(Canvas& sheet, const ArtRect& r, int id, const Piece& p) {
         }
         for (int y = 0; y < r.h; ++y) edge(r.w - 1, y, -1);
     }
+    if ((id == SUMMIT || id == CASTLE) && (p.kind == GROUND || p.kind == FILL)) {
+        // Masonry ends in dressed quoins, so the brink of a drop shows as an edge.
+        for (int y = 0; y < r.h; ++y) {
+            edge(0, y, -1);
+            edge(1, y, 3);
+            edge(r.w - 2, y, 0);
+            edge(r.w - 1, y, -1);
+        }
+    }
     if (p.kind == CEILING) paint_underside(c, id);
     if (p.kind == GIRDER) paint_truss(c, id);
     if (p.kind == BRIDGE && key) {
@@ -640,9 +727,9 @@ void paint_piece(Canvas& sheet, const ArtRect& r, int id, const Piece& p) {
         for (int x = 0; x < r.w; ++x) sheet.put(r.u + x, r.v + y, c.at(x, y) == CLEAR && !key ? ink() : c.at(x, y));
 }
 
-}  // namespace
 
-void paint_objects(SheetCanvas& s, int look) {
+// Paints one family of pieces: the rectangles named with suffix ("" or "/2") in look.
+void paint_family(SheetCanvas& s, int look, const std::string& suffix) {
     Piece ground{GROUND};
     ground.top = true;
     Piece fill{FILL};
@@ -664,23 +751,30 @@ void paint_objects(SheetCanvas& s, int look) {
     step.top = true;
     step.box = true;
 
-    paint_piece(s.canvas, s.rect("ground"), look, ground);
-    paint_piece(s.canvas, s.rect("fill"), look, fill);
-    paint_piece(s.canvas, s.rect("wall"), look, wall);
-    paint_piece(s.canvas, s.rect("pillar"), look, pillar);
-    paint_piece(s.canvas, s.rect("platform"), look, platform16);
-    paint_piece(s.canvas, s.rect("platform_long"), look, platform16);
-    paint_piece(s.canvas, s.rect("block16"), look, block);
-    paint_piece(s.canvas, s.rect("platform24"), look, platform24);
-    paint_piece(s.canvas, s.rect("block24"), look, block);
-    paint_piece(s.canvas, s.rect("block48"), look, block);
-    paint_piece(s.canvas, s.rect("block32"), look, block);
-    paint_piece(s.canvas, s.rect("bridge"), look, bridge);
-    paint_piece(s.canvas, s.rect("ceiling"), look, ceiling);
-    paint_piece(s.canvas, s.rect("girder"), look, girder);
-    paint_piece(s.canvas, s.rect("step"), look, step);
-    paint_piece(s.canvas, s.rect("slab"), look, step);
-    paint_piece(s.canvas, s.rect("ground_wide"), look, ground);
+    paint_piece(s.canvas, s.rect(std::string("ground") + suffix), look, ground);
+    paint_piece(s.canvas, s.rect(std::string("fill") + suffix), look, fill);
+    paint_piece(s.canvas, s.rect(std::string("wall") + suffix), look, wall);
+    paint_piece(s.canvas, s.rect(std::string("pillar") + suffix), look, pillar);
+    paint_piece(s.canvas, s.rect(std::string("platform") + suffix), look, platform16);
+    paint_piece(s.canvas, s.rect(std::string("platform_long") + suffix), look, platform16);
+    paint_piece(s.canvas, s.rect(std::string("block16") + suffix), look, block);
+    paint_piece(s.canvas, s.rect(std::string("platform24") + suffix), look, platform24);
+    paint_piece(s.canvas, s.rect(std::string("block24") + suffix), look, block);
+    paint_piece(s.canvas, s.rect(std::string("block48") + suffix), look, block);
+    paint_piece(s.canvas, s.rect(std::string("block32") + suffix), look, block);
+    paint_piece(s.canvas, s.rect(std::string("bridge") + suffix), look, bridge);
+    paint_piece(s.canvas, s.rect(std::string("ceiling") + suffix), look, ceiling);
+    paint_piece(s.canvas, s.rect(std::string("girder") + suffix), look, girder);
+    paint_piece(s.canvas, s.rect(std::string("step") + suffix), look, step);
+    paint_piece(s.canvas, s.rect(std::string("slab") + suffix), look, step);
+    paint_piece(s.canvas, s.rect(std::string("ground_wide") + suffix), look, ground);
+}
+
+}  // namespace
+
+void paint_objects(SheetCanvas& s, int look) {
+    paint_family(s, look, "");
+    if (s.sheet.find("ground/2")) paint_family(s, second_look(look), "/2");
 }
 
 }  // namespace vorlank::art
