@@ -246,7 +246,7 @@ double mean_contrast(const ImageFile& file, const uint8_t* colour, int u, int v,
 
 // The score is drawn in dark blue at the bottom right of the view, over whatever lies
 // there: mostly the body of ground and fill. Every sheet keeps those bodies light enough
-// for it. The results page keeps its white name and both blues apart from its ground.
+// for it.
 TEST(DataFiles, ScoreAndResultsColoursStandOutOnTheirGrounds) {
     const uint8_t score_blue[3] = {0, 0, 191}, highlight[3] = {0, 95, 191}, white[3] = {255, 255, 255};
     const art::ArtTable table = load_table();
@@ -266,17 +266,22 @@ TEST(DataFiles, ScoreAndResultsColoursStandOutOnTheirGrounds) {
                 << name << " " << piece << ": the score would sink into it";
         }
     }
+    // The results rows are drawn straight on the page: each blue keeps a contrast of 4.5
+    // over every texel of it. The white names sit on the menu's dark panel (the results'
+    // name plate, the ranking page).
     ImageFile select("data/img_select");
     ASSERT_TRUE(select.ok);
-    const art::ArtRect* tile = table.find("img_select")->find("results_tile");
-    ASSERT_NE(tile, nullptr);
-    const struct {
-        const char* what;
-        const uint8_t* colour;
-        double least;
-    } results[] = {{"difficulty name", white, 2.5}, {"table rows", score_blue, 3.0}, {"new entry", highlight, 1.8}};
-    for (const auto& row : results)
-        EXPECT_GE(mean_contrast(select, row.colour, tile->u, tile->v, tile->w, tile->h), row.least) << row.what;
+    const art::ArtSheet* menus = table.find("img_select");
+    const art::ArtRect *page = menus->find("results_tile"), *panel = menus->find("panel");
+    ASSERT_TRUE(page && panel);
+    for (const auto& [what, colour] : {std::pair{"table rows", score_blue}, std::pair{"new entry", highlight}}) {
+        double least = 1e9;
+        for (int y = page->v; y < page->v + page->h; ++y)
+            for (int x = page->u; x < page->u + page->w; ++x)
+                least = std::min(least, contrast(colour, &select.image.palette[select.at(x, y) * 3]));
+        EXPECT_GE(least, 4.5) << what << " on the results page";
+    }
+    EXPECT_GE(mean_contrast(select, white, panel->u, panel->v, panel->w, panel->h), 4.5) << "names on the panel";
 }
 
 // The gauge frame is open inside; wherever it is, both the fill and the empty cells

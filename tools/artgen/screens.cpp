@@ -152,20 +152,21 @@ Canvas side_frame(int w, int h) {
     return c;
 }
 
-// The results page: a mid-light amber weave. White names and both table blues are
-// told apart best on a warm ground of middle lightness: on light paper the white
-// lettering reads hollow, on a dark one the dark blue rows sink.
+// The results page: a light cream weave. Both table blues must read on it and stay
+// apart from each other, and the new entry's lighter blue is the hard one: it keeps a
+// contrast of 4.5 only over a ground this light, so every texel is one of the two
+// lightest steps of the paper. The white name keeps to its ink outline on it.
 Canvas results_tile(int w, int h) {
     Canvas c(w, h);
-    Ramp a = ramp("amber");
+    Ramp paper = ramp("paper");
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             double n = smooth_noise(x, y, 10, w, h, 9);
             int k = n + dither(x, y) * 0.25 > 0.9 ? 3 : 2;
             // A quiet lattice of thin threads, periodic over the tile.
-            if ((x + y) % 40 == 0 || (x - y + 80) % 40 == 0) k = 1;
-            if ((x + y) % 40 == 1 || (x - y + 80) % 40 == 1) k = 3;
-            c.put(x, y, a.at(k));
+            if ((x + y) % 40 == 0 || (x - y + 80) % 40 == 0) k = 3;
+            if ((x + y) % 40 == 1 || (x - y + 80) % 40 == 1) k = 2;
+            c.put(x, y, paper.at(k));
         }
     return c;
 }
