@@ -94,8 +94,11 @@ TEST_F(AudioTest, NinthSoundInAFrameFindsNoChannel) {
         EXPECT_EQ(played[slot].left, 127 + slot);
     }
 
-    // Channels free again once their sound has run its length on the clock.
-    headless::advance_ticks(TONE_MS - 1);
+    // The mixer takes them up at its next callback (block 1, at 46.4 ms) and the tone's
+    // 2205 frames last three 1024-frame blocks: the channels free once the callback of
+    // block 3 has run, at 139.3 ms, whatever the tone's own 100 ms.
+    EXPECT_EQ(played[0].first_frame, 1024u);
+    headless::advance_ticks(139);
     play_sound_panned(8, 0);
     EXPECT_EQ(played.size(), 8u);
     headless::advance_ticks(1);
@@ -103,6 +106,28 @@ TEST_F(AudioTest, NinthSoundInAFrameFindsNoChannel) {
     ASSERT_EQ(played.size(), 9u);
     EXPECT_EQ(played.back().chunk, sound_slots[8].chunk);
     EXPECT_EQ(played.back().channel, 0);
+    EXPECT_EQ(played.back().first_frame, 4u * 1024u);
+}
+
+TEST_F(AudioTest, ASoundWithinOneBlockHoldsItsChannelOnlyUntilTheNextCallback) {
+    const std::string blip = tone_a + "_blip.wav";
+    write_file(blip, wav_bytes(20));  // 441 frames
+    load_sound(0, blip.c_str());
+    headless::set_ticks(40);  // block 1's callback runs at 46.4 ms
+    play_sound_panned(0, 0);
+    play_sound_panned(0, 0);  // still waiting for that callback: a second channel
+    headless::set_ticks(46);
+    play_sound_panned(0, 0);
+    headless::set_ticks(47);
+    play_sound_panned(0, 0);  // mixed whole by then: channel 0 again
+    const auto& played = headless::played_sounds();
+    ASSERT_EQ(played.size(), 4u);
+    const int channels[] = {0, 1, 2, 0};
+    const uint64_t first_frames[] = {1024, 1024, 1024, 2048};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(played[i].channel, channels[i]) << "play " << i;
+        EXPECT_EQ(played[i].first_frame, first_frames[i]) << "play " << i;
+    }
 }
 
 TEST_F(AudioTest, BusyChannelsLeaveOnlyTheFreeOnes) {

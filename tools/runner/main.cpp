@@ -2,7 +2,9 @@
 // window, as fast as it can, and prints the state the run ends in.
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "core/run_state.h"
 #include "core/scene.h"
+#include "mixdown.h"
 #include "platform/media/headless.h"
 #include "play.h"
 #include "script.h"
@@ -23,12 +26,13 @@ using namespace vorlank;
 
 constexpr int EXIT_USAGE = 2;
 constexpr const char* USAGE =
-    "usage: vorlank-run [--every N] [--frames N] [--until results|title|stage-clear] [--dir DIR] SCRIPT\n"
+    "usage: vorlank-run [--every N] [--frames N] [--until results|title|stage-clear] [--dir DIR] [--wav OUT] SCRIPT\n"
     "  SCRIPT        the script file, or - for standard input (format: tools/runner/README.md)\n"
     "  --every N     print the state after every N frames\n"
     "  --frames N    play N frames (nothing held once the script runs out)\n"
     "  --until WHAT  stop after the frame that enters the results or the title, or clears a stage\n"
-    "  --dir DIR     run in DIR: data/ is read and \"save\" written there\n";
+    "  --dir DIR     run in DIR: data/ is read and \"save\" written there\n"
+    "  --wav OUT     write what the player hears (music and sounds as the mixer mixes them) to OUT\n";
 
 enum class Until { none, results, title, stage_clear };
 
@@ -39,6 +43,7 @@ struct Options {
     bool frames_given = false;
     Until until = Until::none;
     const char* dir = nullptr;
+    const char* wav = nullptr;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -61,7 +66,8 @@ Options read_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
-        if ((arg == "--every" || arg == "--frames" || arg == "--until" || arg == "--dir") && !has_value) {
+        if ((arg == "--every" || arg == "--frames" || arg == "--until" || arg == "--dir" || arg == "--wav") &&
+            !has_value) {
             fail(arg + " needs a value\n" + USAGE);
         }
         if (arg == "--every") {
@@ -82,6 +88,8 @@ Options read_options(int argc, char** argv) {
             }
         } else if (arg == "--dir") {
             options.dir = argv[++i];
+        } else if (arg == "--wav") {
+            options.wav = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             std::cout << USAGE;
             std::exit(0);
@@ -149,6 +157,28 @@ bool reached(Until until, int32_t scene_before, int32_t cleared_before) {
     return false;
 }
 
+// Hands the sounds and music calls of the frame just played to the mix, at the tick the
+// frame ran at, and mixes what the callback has mixed by the end of the frame.
+void hear_frame(runner::Mixdown& mix, uint32_t tick, size_t& music_calls_seen) {
+    for (const auto& played : media::headless::played_sounds()) mix.sound(played);
+    media::headless::clear_played_sounds();
+    const auto& calls = media::headless::music_log();
+    for (; music_calls_seen < calls.size(); ++music_calls_seen) mix.music_call(tick, calls[music_calls_seen]);
+    mix.mix_until(media::headless::mix_frame_after(media::ticks()) - runner::MIX_BLOCK);
+}
+
+void write_heard(runner::Mixdown& mix, const std::string& wav_path) {
+    mix.mix_until(media::headless::mix_frame_after(media::ticks()));
+    mix.finish();
+    for (const std::string& problem : mix.problems()) std::cerr << "vorlank-run: " << problem << "\n";
+    if (!runner::write_stereo_wav(wav_path, mix.out())) fail(wav_path + ": cannot be written");
+    int peak = 0;
+    for (int16_t s : mix.out()) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    std::printf("wav_seconds %.2f\n", static_cast<double>(mix.frames()) / runner::MIX_RATE);
+    std::printf("wav_peak_dbfs %.2f\n", peak > 0 ? 20.0 * std::log10(peak / 32768.0) : -999.0);
+    std::printf("wav_clipped %llu\n", static_cast<unsigned long long>(mix.clipped()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,10 +195,16 @@ int main(int argc, char** argv) {
     const uint64_t total = options.frames_given ? options.frames : script.frames.size();
     const char* ended_by = options.frames_given ? "frames" : "script";
     uint64_t played = 0;
+    runner::Mixdown mix;
+    size_t music_calls_seen = 0;
+    // The start-up's music calls (none so far) come before the first frame.
+    if (options.wav != nullptr) hear_frame(mix, media::ticks(), music_calls_seen);
     while (played < total) {
         const int32_t scene_before = scene;
         const int32_t cleared_before = player.stage_cleared;
+        const uint32_t tick = media::ticks();
         runner::play_frame(played < script.frames.size() ? script.frames[played] : 0);
+        if (options.wav != nullptr) hear_frame(mix, tick, music_calls_seen);
         ++played;
         if (options.every != 0 && played % options.every == 0) print_progress(played);
         if (reached(options.until, scene_before, cleared_before)) {
@@ -181,5 +217,6 @@ int main(int argc, char** argv) {
         }
     }
     print_final_state(played, ended_by);
+    if (options.wav != nullptr) write_heard(mix, options.wav);
     return 0;
 }

@@ -2,10 +2,11 @@
 // the game asks for, takes its input from scripts and keeps time on a fake clock, so
 // every rule above the seam runs the same as in the game and can be checked.
 //
-// Mixing channels: a sound occupies its channel for the length of its WAV data on the
-// fake clock (at least 1 ms, so two plays at the same tick never share a channel);
-// set_free_channels(n) ends whatever is playing and holds channels n..7 busy until it
-// is called again.
+// Mixing channels follow the mixer's callback: it mixes blocks of MIX_BLOCK_FRAMES at
+// MIX_RATE, a sound started between two callbacks is first mixed by the next one, and
+// its channel is free again once the callback that mixed its last frame has run (on
+// the fake clock, callback k runs at k blocks' time). set_free_channels(n) ends
+// whatever is playing and holds channels n..7 busy until it is called again.
 #include "platform/media/headless.h"
 
 #include <sys/stat.h>
@@ -21,25 +22,25 @@ namespace vorlank::media {
 namespace {
 
 constexpr int MIX_CHANNELS = 8;
+constexpr uint64_t MIX_RATE = 22050;         // the rate and block the game opens the device with
+constexpr uint64_t MIX_BLOCK_FRAMES = 1024;
 constexpr int KEY_CODES = 512;
 constexpr int JOYSTICKS = 4;
 constexpr int JOY_AXES = 2;
 constexpr int JOY_BUTTONS = 12;
 constexpr int UNPANNED_VOLUME = 255;
-constexpr uint32_t HELD_FOREVER = 0xFFFFFFFFu;
 constexpr size_t QUAD_RESERVE = 8192;
 
 struct ChunkRecord {
     std::string path;
-    uint32_t length_ms;
+    uint64_t frames;  // at the device's rate
     bool freed;
 };
 
 struct MixChannel {
-    bool held;           // kept busy by set_free_channels
+    bool held;         // kept busy by set_free_channels
     bool playing;
-    uint32_t start;      // fake tick at which the sound started
-    uint32_t length_ms;  // how long it occupies the channel
+    uint32_t free_at;  // fake tick of the callback that mixes the sound's last frame
 };
 
 struct Joystick {
@@ -101,11 +102,11 @@ uint32_t read_le32(const uint8_t* bytes) {
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-// The playing time of a RIFF WAVE file from its "fmt " byte rate and "data" size;
-// 1 ms for anything it cannot read, so a chunk always holds its channel for a while.
-uint32_t wav_length_ms(const char* path) {
+// The frames a RIFF WAVE file plays at the device's rate, from its "fmt " byte rate
+// and "data" size; 0 for anything it cannot read.
+uint64_t wav_device_frames(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return 1;
+    if (file == nullptr) return 0;
     uint8_t header[12];
     uint32_t byte_rate = 0, data_size = 0;
     if (std::fread(header, 1, 12, file) == 12 && std::memcmp(header, "RIFF", 4) == 0 &&
@@ -127,14 +128,19 @@ uint32_t wav_length_ms(const char* path) {
         }
     }
     std::fclose(file);
-    if (byte_rate == 0) return 1;
-    const uint64_t ms = static_cast<uint64_t>(data_size) * 1000u / byte_rate;
-    return static_cast<uint32_t>(std::clamp<uint64_t>(ms, 1, HELD_FOREVER - 1));
+    if (byte_rate == 0) return 0;
+    return static_cast<uint64_t>(data_size) * MIX_RATE / byte_rate;
+}
+
+// The first callback to run after a tick, and the first tick at which a callback has run.
+uint64_t block_after(uint32_t tick) { return static_cast<uint64_t>(tick) * MIX_RATE / (1000 * MIX_BLOCK_FRAMES) + 1; }
+uint32_t block_tick(uint64_t block) {
+    return static_cast<uint32_t>((block * MIX_BLOCK_FRAMES * 1000 + MIX_RATE - 1) / MIX_RATE);
 }
 
 bool channel_busy(const MixChannel& channel, uint32_t now) {
     if (channel.held) return true;
-    return channel.playing && now - channel.start < channel.length_ms;
+    return channel.playing && static_cast<int32_t>(now - channel.free_at) < 0;
 }
 
 ChunkRecord* chunk_record(Chunk chunk) {
@@ -245,7 +251,7 @@ bool open_audio(int, int, int) {
 Chunk load_wav(const char* path) {
     if (!file_has_bytes(path)) return nullptr;
     State& s = state();
-    s.chunks.push_back(ChunkRecord{path, wav_length_ms(path), false});
+    s.chunks.push_back(ChunkRecord{path, wav_device_frames(path), false});
     return reinterpret_cast<Chunk>(static_cast<uintptr_t>(s.chunks.size()));
 }
 void free_chunk(Chunk chunk) {
@@ -258,10 +264,14 @@ int play_chunk(Chunk chunk) {
     for (int channel = 0; channel < MIX_CHANNELS; ++channel) {
         MixChannel& mix = s.channels[channel];
         if (channel_busy(mix, s.now)) continue;
-        mix.playing = true;
-        mix.start = s.now;
-        mix.length_ms = record->length_ms;
-        s.played.push_back(headless::PlayedSound{channel, UNPANNED_VOLUME, UNPANNED_VOLUME, chunk, record->path});
+        // A sound shorter than a block is done within the callback that starts it; an
+        // empty one leaves its channel free at once.
+        const uint64_t first = block_after(s.now);
+        const uint64_t blocks = (record->frames + MIX_BLOCK_FRAMES - 1) / MIX_BLOCK_FRAMES;
+        mix.playing = blocks > 0;
+        mix.free_at = block_tick(first + blocks - 1);
+        s.played.push_back(headless::PlayedSound{channel, UNPANNED_VOLUME, UNPANNED_VOLUME, chunk, record->path,
+                                                 first * MIX_BLOCK_FRAMES});
         return channel;
     }
     return -1;
@@ -360,10 +370,11 @@ void clear_played_sounds() { state().played.clear(); }
 const std::vector<std::string>& music_log() { return state().music_log; }
 void clear_music_log() { state().music_log.clear(); }
 bool audio_open() { return state().audio_open; }
+uint64_t mix_frame_after(uint32_t tick) { return block_after(tick) * MIX_BLOCK_FRAMES; }
 void set_free_channels(int count) {
     const int free_count = std::clamp(count, 0, MIX_CHANNELS);
     for (int channel = 0; channel < MIX_CHANNELS; ++channel) {
-        state().channels[channel] = MixChannel{channel >= free_count, false, 0, 0};
+        state().channels[channel] = MixChannel{channel >= free_count, false, 0};
     }
 }
 bool chunk_released(Chunk chunk) {

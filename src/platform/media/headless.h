@@ -24,6 +24,7 @@ struct PlayedSound {
     int left, right;
     Chunk chunk;
     std::string path;  // the file the chunk was loaded from
+    uint64_t first_frame;  // the device frame at which the mixer's callback first mixes it
 };
 
 struct Upload {
@@ -51,8 +52,13 @@ void clear_played_sounds();
 const std::vector<std::string>& music_log();
 void clear_music_log();
 bool audio_open();
+// The first device frame mixed after a call at this tick: where music or a sound the
+// game starts then is first heard.
+uint64_t mix_frame_after(uint32_t tick);
 // Sound files "load" when they exist on disk (so missing data behaves as in the game).
-// A played chunk holds its channel for its WAV length on the fake clock (at least 1 ms).
+// The mixer mixes blocks of 1024 frames at 22050 Hz in a callback, the callback of block
+// k running at k blocks' time on the fake clock: a played chunk starts at the next
+// callback and holds its channel until the callback that mixes its last frame has run.
 // set_free_channels(n) ends what is playing and keeps channels n..7 busy until the next
 // call: 8 by default; play_chunk fails when all are busy.
 void set_free_channels(int count);
