@@ -286,12 +286,88 @@ TEST(MusicLevels, QuietStretchesAndTheTuneAreFound) {
     EXPECT_EQ(kept, (std::vector<int>{60, 76, 61}));
 }
 
-// The pieces the build wrote into data/, decoded as the mixer would play them.
-const std::vector<int> PIECES = {1, 2, 3, 4, 5, 6, 7, 8};
+// The tune against its band, weighed by loudness: a part with the tune's wave at a third
+// of its gain sits 9.5 dB under it while both play, one three times as loud 9.5 dB over, and
+// the beats where the tune is under a part are counted only while the tune plays.
+TEST(MusicLevels, TheTuneIsWeighedAgainstEveryPart) {
+    auto balance = [](const std::string& pad_gain) {
+        return tune_balance(parse_or_fail(
+            "tempo 120\ninstrument lead wave=sine sustain=1 gain=0.3\ninstrument pad wave=sine sustain=1 gain=" +
+            pad_gain +
+            "\ninstrument kick wave=kick gain=0.02\ntune lead\n"
+            "track lead\n a4:1 r:1\nend\ntrack pad\n e4:1 e4:1\nend\ntrack kick\n [x:4]8\nend\n"));
+    };
+    const Balance quiet = balance("0.1"), loud = balance("0.9");
+    ASSERT_TRUE(quiet.has_tune);
+    ASSERT_EQ(quiet.parts.size(), 2u);
+    EXPECT_EQ(quiet.parts[0].name, "pad");
+    EXPECT_NEAR(quiet.parts[0].db, -9.5 + 3, 1.0) << "the tune plays half the loop, the pad all of it";
+    EXPECT_NEAR(loud.parts[0].db, 9.5 + 3, 1.0);
+    EXPECT_EQ(quiet.under_share, 0.0);
+    EXPECT_EQ(loud.under_share, 1.0) << "the bar of rest is not counted";
+    EXPECT_FALSE(tune_balance(parse_or_fail("tempo 120\ninstrument a\ntrack a\n c4\nend\n")).has_tune);
 
-constexpr double OPENING_DB = -2;  // the first bar, heard at every wrap, against the piece's rms
-constexpr double THINNEST_DB = -3;  // the quietest 2 s of the whole mix
+    Score score;
+    std::string error;
+    EXPECT_FALSE(parse_score("tempo 120\ninstrument k wave=kick\ntune k\n", "piece", score, error));
+    EXPECT_NE(error.find("piece:3: 'k' is a drum"), std::string::npos) << error;
+    EXPECT_FALSE(parse_score("tempo 120\ntune lead\n", "piece", score, error));
+    EXPECT_NE(error.find("piece:2: no instrument named 'lead'"), std::string::npos) << error;
+}
+
+// Sections of eight bars, one note a bar: a section that comes back a third time is
+// found wherever it starts, round the seam too, while a doubling an octave down is no
+// change and a new last bar is.
+TEST(MusicLevels, SectionsHeardThreeTimesAreFound) {
+    const std::string head =
+        "tempo 240\ninstrument lead\ninstrument low\ntune lead low\n"
+        "pattern sa\n c5:1 d5 e5 f5 g5 a5 b5 c6\nend\npattern sb\n e5:1 e5 e5 e5 d5 d5 d5 d5\nend\n"
+        "pattern sa2\n c5:1 d5 e5 f5 g5 a5 b5 d6\nend\n";
+    struct Case {
+        std::string lead, low;
+        int times, bar;  // bar -1: any
+    };
+    const std::vector<Case> cases = {
+        {"sa sa sb sa", "[r:1]32", 3, 0},
+        {"sa sa sb sa2", "[r:1]32", 2, 0},
+        {"sa sa sb sa", "[r:1]8 sa-12 [r:1]16", 3, 0},  // the doubling changes nothing heard as a change
+        {"g5:1 a5 b5 c6 sa sb sa c5:1 d5 e5 f5", "[r:1]32", 3, 4},  // the third runs over the seam
+        {"[r:1]8 sa sb sa2", "[r:1]32", 1, -1},
+    };
+    for (const Case& c : cases) {
+        const Repeat r = most_repeated_section(
+            parse_or_fail(head + "track lead\n " + c.lead + "\nend\ntrack low\n " + c.low + "\nend\n"));
+        EXPECT_EQ(r.times, c.times) << c.lead << " / " << c.low;
+        if (c.bar >= 0) EXPECT_EQ(r.bar, c.bar) << c.lead << " / " << c.low;
+    }
+}
+
+// A loop that ends on a full cadence home ends every time round; one that closes on the
+// dominant, or with the bass away from home, leads back into its start.
+TEST(MusicLevels, ALoopThatClosesHomeIsFound) {
+    struct Case {
+        std::string tune_end, bass_end;
+        bool home;
+    };
+    const std::vector<Case> cases = {{"g4", "g2", true}, {"d4", "d2", false}, {"g4", "c2", false}, {"b4", "g2", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(closes_home(parse_or_fail("tempo 120\ninstrument lead\ninstrument bass\ntune lead\n"
+                                            "track lead\n b4 a4 " + c.tune_end + ":2\nend\n"
+                                            "track bass\n g2:2 d2:4 " + c.bass_end + "\nend\n")),
+                  c.home)
+            << c.tune_end << " over " << c.bass_end;
+}
+
+// The pieces the build wrote into data/, decoded as the mixer would play them.
+const std::vector<int> PIECES = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+constexpr double OPENING_DB = -2;   // the first bar, heard at every wrap, against the piece's rms
+constexpr double BRIDGE_DB = -10;   // the quietest 2 s even of a thin bridge
+constexpr int BRIDGE_BARS = 8;      // the longest stretch whose 2 s may fall more than 3 dB under
 constexpr double TUNE_DB = -8;      // the quietest 2 s of the voices above the bass
+constexpr double LEAD_DB = 3;       // how far every other part stays under the tune over the loop
+constexpr double UNDER_SHARE = 0.2; // of the beats the tune plays, the most in which a part is louder
+constexpr double CONTRAST_DB = 3;   // the loudest four bars over the quietest
 
 double db(double ratio) { return 20 * std::log10(std::max(ratio, 1e-12)); }
 
@@ -319,13 +395,35 @@ TEST_P(MusicFiles, LoopsCleanlyNeverDropsOutAndIsUpToDate) {
     EXPECT_LE(m.seam_step, m.step_p999);
     // No intro that comes round again, and no stretch where the music falls away.
     EXPECT_GE(db(m.opening / m.rms), OPENING_DB) << "the first bar is an intro, not the loop";
-    EXPECT_GE(db(m.quietest.rms / m.rms), THINNEST_DB) << "the music thins out from " << m.quietest.at << " s";
+    // One thinner bridge at most, and even there the music goes on.
+    const Thin thin = thin_stretch(pcm);
+    EXPECT_LE(thin.seconds, (BRIDGE_BARS + 0.5) * bar_seconds(score))
+        << "the music is thin for " << thin.seconds << " s from " << thin.from << " s";
+    EXPECT_GE(db(m.quietest.rms / m.rms), BRIDGE_DB) << "the music falls away from " << m.quietest.at << " s";
+    const std::vector<double> phrases = phrase_levels(pcm, bar_seconds(score));
+    ASSERT_FALSE(phrases.empty());
+    EXPECT_GE(*std::max_element(phrases.begin(), phrases.end()) - *std::min_element(phrases.begin(), phrases.end()),
+              CONTRAST_DB)
+        << "every four bars sound alike";
 
     Pcm fresh = render_loop(score);
     remove_dc(fresh);
     const double scale = level(fresh);
     const Stretch tune = quietest_melody(score, scale);
     EXPECT_GE(db(tune.rms / m.rms), TUNE_DB) << "drums and bass alone from " << tune.at << " s";
+
+    // The tune leads: no part is as loud over the loop, few beats bury it, and it is
+    // there in every 2 s, the bridge too.
+    const Balance balance = tune_balance(score);
+    ASSERT_TRUE(balance.has_tune) << "the source names no voice as its tune";
+    for (const Part& part : balance.parts) EXPECT_LE(part.db, -LEAD_DB) << part.name << " is as loud as the tune";
+    EXPECT_LE(balance.under_share, UNDER_SHARE) << "the tune is under a part in its beats";
+    const Stretch melody = quietest_tune(score, scale);
+    EXPECT_GE(db(melody.rms / m.rms), BRIDGE_DB) << "the tune is gone from " << melody.at << " s";
+    // No section comes round a third time as it was, and the loop never ends on itself.
+    const Repeat repeat = most_repeated_section(score);
+    EXPECT_LE(repeat.times, 2) << "bars " << repeat.bar + 1 << " to " << repeat.bar + SECTION_BARS;
+    EXPECT_FALSE(closes_home(score)) << "the loop closes on a full cadence home";
 
     std::ifstream file("data/" + name + ".ogg", std::ios::binary);
     const std::vector<uint8_t> built((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

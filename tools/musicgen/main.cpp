@@ -41,6 +41,30 @@ int check(int argc, char** argv) {
     return status;
 }
 
+// The tune against each part, its most repeated section, the thin stretch and the
+// phrases' levels: what shows whether the tune leads and the sections differ.
+void report_form(const Score& score, const Pcm& pcm, double scale) {
+    const Balance b = tune_balance(score);
+    if (b.has_tune) {
+        const Stretch tune = quietest_tune(score, scale);
+        std::printf("  tune: at its thinnest %.1f dB under the rms at %.2f s; under one part in %.0f %% of its "
+                    "beats, under the rest together in %.0f %%\n  parts against the tune:",
+                    20 * std::log10(measure(pcm).rms / std::max(tune.rms, 1e-9)), tune.at, 100 * b.under_share,
+                    100 * b.under_rest);
+        for (const Part& p : b.parts) std::printf(" %s %+.1f", p.name.c_str(), p.db);
+        std::printf(" dB\n");
+    } else {
+        std::printf("  no voice is named as the tune\n");
+    }
+    const Repeat r = most_repeated_section(score);
+    const Thin thin = thin_stretch(pcm);
+    std::printf("  most repeated section: bars %d-%d, %d times; thin stretch %.1f s (%.1f bars) from %.2f s\n",
+                r.bar + 1, r.bar + SECTION_BARS, r.times, thin.seconds, thin.seconds / bar_seconds(score), thin.from);
+    std::printf("  phrases of %d bars (dB against the rms):", PHRASE_BARS);
+    for (double d : phrase_levels(pcm, bar_seconds(score))) std::printf(" %+.1f", d);
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +100,7 @@ int main(int argc, char** argv) {
         const Stretch tune = quietest_melody(score, scale);
         std::printf("%s: %s; melody at its thinnest %.1f dB under the rms at %.2f s\n", source.c_str(),
                     describe(m).c_str(), 20 * std::log10(m.rms / std::max(tune.rms, 1e-9)), tune.at);
+        report_form(score, pcm, scale);
     }
 
     const auto ogg = encode_ogg(pcm, score.title);

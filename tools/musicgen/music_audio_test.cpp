@@ -16,7 +16,7 @@ TEST(MusicAudio, EveryPieceLoadsAsMusic) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     ASSERT_GE(media::init(), 0);
     ASSERT_TRUE(media::open_audio(22050, 2, 1024)) << "the dummy audio device did not open";
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = 1; n <= 10; ++n) {
         const std::string path = "data/bgm" + std::to_string(n) + ".ogg";
         media::Music music = media::load_music(path.c_str());
         EXPECT_NE(music, nullptr) << path << " does not load as music";

@@ -3,6 +3,7 @@
 // track lasts as long as the first.
 #include "score.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -120,6 +121,15 @@ bool read_lines(Parser& p, const std::string& text) {
             for (size_t k = 2; k < w.size(); ++k)
                 if (!set_instrument_field(p, ins, w[k], line)) return false;
             p.score->instruments.push_back(ins);
+        } else if (d == "tune") {
+            if (w.size() < 2) return p.fail(line, "tune needs the instruments that carry the tune");
+            for (size_t k = 1; k < w.size(); ++k) {
+                auto it = std::find_if(p.score->instruments.begin(), p.score->instruments.end(),
+                                       [&](const Instrument& ins) { return ins.name == w[k]; });
+                if (it == p.score->instruments.end()) return p.fail(line, "no instrument named '" + w[k] + "'");
+                if (is_drum(it->wave)) return p.fail(line, "'" + w[k] + "' is a drum and carries no tune");
+                it->tune = true;
+            }
         } else if (d == "pattern" || d == "track") {
             if (w.size() != 2 || !is_name(w[1])) return p.fail(line, d + " needs one name");
             in_track = d == "track";

@@ -33,6 +33,7 @@ struct Instrument {
     double gain = 0.3;
     double pan = 0;          // -1 left .. 1 right
     double echo = 0;         // send to the echo, 0..1
+    bool tune = false;       // named by the "tune" directive: this voice carries the tune
 };
 
 struct Note {
