@@ -338,7 +338,9 @@ TEST(MusicLevels, SectionsHeardThreeTimesAreFound) {
         const Repeat r = most_repeated_section(
             parse_or_fail(head + "track lead\n " + c.lead + "\nend\ntrack low\n " + c.low + "\nend\n"));
         EXPECT_EQ(r.times, c.times) << c.lead << " / " << c.low;
-        if (c.bar >= 0) EXPECT_EQ(r.bar, c.bar) << c.lead << " / " << c.low;
+        if (c.bar >= 0) {
+            EXPECT_EQ(r.bar, c.bar) << c.lead << " / " << c.low;
+        }
     }
 }
 
