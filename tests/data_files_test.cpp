@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -244,6 +247,19 @@ double mean_contrast(const ImageFile& file, const uint8_t* colour, int u, int v,
     return sum / (w * h);
 }
 
+// Calls visit(n, name, image, table row) for each of the seven object sheets.
+template <typename Visit>
+void for_each_object_sheet(const art::ArtTable& table, Visit visit) {
+    for (int n = 0; n < 7; ++n) {
+        const std::string name = "img_object" + std::to_string(n);
+        ImageFile file("data/" + name);
+        ASSERT_TRUE(file.ok) << name;
+        const art::ArtSheet* sheet = table.find(name);
+        ASSERT_NE(sheet, nullptr) << name;
+        visit(n, name, file, *sheet);
+    }
+}
+
 // The score is drawn in dark blue at the bottom right of the view, over whatever lies
 // there: mostly the body of ground and fill. Every sheet keeps those bodies light enough
 // for it.
@@ -251,21 +267,16 @@ TEST(DataFiles, ScoreAndResultsColoursStandOutOnTheirGrounds) {
     const uint8_t score_blue[3] = {0, 0, 191}, highlight[3] = {0, 95, 191}, white[3] = {255, 255, 255};
     const art::ArtTable table = load_table();
     constexpr int TOP_ROWS = 8;  // the grass, snow or coping over a ground's body
-    for (int n = 0; n < 7; ++n) {
-        const std::string name = "img_object" + std::to_string(n);
-        ImageFile file("data/" + name);
-        ASSERT_TRUE(file.ok) << name;
-        const art::ArtSheet* sheet = table.find(name);
-        ASSERT_NE(sheet, nullptr) << name;
+    for_each_object_sheet(table, [&](int, const std::string& name, const ImageFile& file, const art::ArtSheet& sheet) {
         for (std::string piece : {"ground", "ground_wide", "fill", "ground/2", "ground_wide/2", "fill/2"}) {
-            const art::ArtRect* r = sheet->find(piece);
+            const art::ArtRect* r = sheet.find(piece);
             if (piece.back() == '2' && r == nullptr) continue;  // a sheet with one family
             ASSERT_NE(r, nullptr) << name << " " << piece;
             const int skip = piece.rfind("fill", 0) == 0 ? 0 : TOP_ROWS;
             EXPECT_GE(mean_contrast(file, score_blue, r->u, r->v + skip, r->w, r->h - skip), 2.2)
                 << name << " " << piece << ": the score would sink into it";
         }
-    }
+    });
     // The results rows are drawn straight on the page: each blue keeps a contrast of 4.5
     // over every texel of it. The white names sit on the menu's dark panel (the results'
     // name plate, the ranking page).
@@ -282,6 +293,58 @@ TEST(DataFiles, ScoreAndResultsColoursStandOutOnTheirGrounds) {
         EXPECT_GE(least, 4.5) << what << " on the results page";
     }
     EXPECT_GE(mean_contrast(select, white, panel->u, panel->v, panel->w, panel->h), 4.5) << "names on the panel";
+}
+
+// The least mean contrast of a colour over any 32 x 24 window of rectangle r (two
+// digits of the HUD) in steps of 4 texels, counting only the opaque texels of windows
+// that are at least two-thirds opaque; infinity when the piece has no such window.
+double worst_window_contrast(const ImageFile& file, bool keyed, const uint8_t* colour, const art::ArtRect& r,
+                             int skip_top) {
+    constexpr int W = 32, H = 24, STEP = 4;
+    const uint8_t key = file.at(0, 0);
+    double worst = std::numeric_limits<double>::infinity();
+    for (int wy = r.v + skip_top; wy + H <= r.v + r.h; wy += STEP)
+        for (int wx = r.u; wx + W <= r.u + r.w; wx += STEP) {
+            double sum = 0;
+            int opaque = 0;
+            for (int y = wy; y < wy + H; ++y)
+                for (int x = wx; x < wx + W; ++x) {
+                    if (keyed && file.at(x, y) == key) continue;
+                    sum += contrast(colour, &file.image.palette[file.at(x, y) * 3]);
+                    ++opaque;
+                }
+            if (opaque * 3 >= W * H * 2) worst = std::min(worst, sum / opaque);
+        }
+    return worst;
+}
+
+// The seconds left are drawn in light orange at the bottom left of the view, over
+// whatever stands there. The digits have an ink outline, but their strokes must still
+// stand apart from any part of a piece they can cover, or they sink into pale stone,
+// ice and lit windows.
+TEST(DataFiles, TimerColourStandsOutOnEveryPiece) {
+    const uint8_t timer[3] = {255, 191, 127};
+    constexpr double LEAST = 2.0;
+    constexpr int TOP_ROWS = 8;  // the grass, snow or coping over a ground's body
+    // Pieces painted before this check, still too pale for the digits; their sheets'
+    // painters are to darken them. Listed so every other piece is held to it now.
+    const std::set<std::pair<int, std::string>> pending = {
+        {2, "ground"}, {2, "fill"}, {2, "ground_wide"}, {2, "block48"}, {2, "step"}, {2, "slab"},
+        {5, "ground"}, {5, "ground_wide"}, {5, "block48"},
+        {6, "ground_wide"},
+    };
+    const art::ArtTable table = load_table();
+    for_each_object_sheet(table, [&](int n, const std::string& name, const ImageFile& file, const art::ArtSheet& sheet) {
+        for (const art::ArtRect& r : sheet.rects) {
+            const int skip = r.name.rfind("ground", 0) == 0 ? TOP_ROWS : 0;
+            const double worst = worst_window_contrast(file, sheet.color_key != 0, timer, r, skip);
+            if (pending.count({n, r.name})) {
+                if (worst < LEAST) std::printf("still pending: %s %s, %.2f\n", name.c_str(), r.name.c_str(), worst);
+                continue;
+            }
+            EXPECT_GE(worst, LEAST) << name << " " << r.name << ": the seconds would sink into it";
+        }
+    });
 }
 
 // The gauge frame is open inside; wherever it is, both the fill and the empty cells
