@@ -16,16 +16,23 @@ target_link_options(vorlank PRIVATE
   # Immediate-mode GL 1.1 on WebGL.
   -sLEGACY_GL_EMULATION=1
   -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_main,_vorlank_state
-  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS
+  -sEXPORTED_FUNCTIONS=_main,_vorlank_state,_vorlank_restart
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS,addRunDependency,removeRunDependency
+  # The page writes data/ into the file system itself, as the files arrive.
+  -sFORCE_FILESYSTEM=1
   -lidbfs.js
-  # data/ is packed into vorlank.data and kept in memory; only "save" goes to storage.
-  "--preload-file=${VORLANK_DATA_DIR}@/data"
   "--pre-js=${CMAKE_SOURCE_DIR}/web/storage.js"
   "--pre-js=${CMAKE_SOURCE_DIR}/web/probe.js")
-file(GLOB vorlank_web_data CONFIGURE_DEPENDS "${VORLANK_DATA_DIR}/*")
-set_property(TARGET vorlank APPEND PROPERTY LINK_DEPENDS ${vorlank_web_data} "${CMAKE_SOURCE_DIR}/web/storage.js"
+set_property(TARGET vorlank APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/storage.js"
   "${CMAKE_SOURCE_DIR}/web/probe.js")
 
-# The page beside the build: serve this directory as it is.
-configure_file(web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+# The data and the page beside the build, packed after every link: serve this directory
+# as it is. A change of data/ or of the page packs again.
+file(GLOB vorlank_web_data CONFIGURE_DEPENDS "${VORLANK_DATA_DIR}/*")
+set(vorlank_pack_command ${CMAKE_COMMAND} -DDATA_DIR=${VORLANK_DATA_DIR} -DOUT_DIR=${CMAKE_BINARY_DIR}
+    -DPAGE=${CMAKE_SOURCE_DIR}/web/index.html -P ${CMAKE_SOURCE_DIR}/web/pack.cmake)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/vorlank.data ${CMAKE_BINARY_DIR}/index.html
+  COMMAND ${vorlank_pack_command}
+  DEPENDS vorlank ${vorlank_web_data} ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/pack.cmake
+  COMMENT "Packing vorlank.data and the page")
+add_custom_target(vorlank_page ALL DEPENDS ${CMAKE_BINARY_DIR}/vorlank.data ${CMAKE_BINARY_DIR}/index.html)

@@ -4,14 +4,22 @@
 // question, both 640x480.
 // 1. At the page's own pace: the question drawn in the canvas as the desktop draws it and
 //    answered No with a key, the sound notice until that first key, the title's frame as
-//    the desktop build draws it, the game's keys not scrolling the page, the menu, EASY
-//    and a walk, a gamepad that turns up late, the frame rate and CPU (printed), Escape
-//    ending the game.
+//    the desktop build draws it, which keys the page cancels (the game's) and which it
+//    leaves to the browser, no touch controls without touch, the menu, EASY with its
+//    music arriving late, a walk, a gamepad that turns up late, the frame rate and CPU
+//    (printed), Escape ending the game and every key the browser's after that.
 // 2. Yes to the question puts the page in full screen. The three EASY clearing replays
 //    from the logo on, fed through the page's keyboard one frame at a time (a per-frame
 //    hook, a fixed seed, faster than the clock): the state at the first clear and at the
-//    results must be the headless runner's for the same script.
+//    results must be the headless runner's for the same script. "Play again" after
+//    Escape, with the save kept.
 // 3. The results page's score in the save survives a reload and a browser restart.
+// 4. Each failure said in words: a file that fails to load, is cut short or damaged, no
+//    WebAssembly, no WebGL, no IndexedDB (the game plays on), JavaScript off.
+// 5. At 1.5 Mbit/s: the question within 8 s, the progress in bytes and percent, the
+//    music after it. 6. A gamepad's first button as the gesture for the sound.
+// 7. A 390x844 touch screen: the layout, a tap on the question, the touch controls
+//    through the menu into a stage, two thumbs walking and jumping at once.
 // Any console error or page error fails the test.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -63,6 +71,18 @@ async function launch(profile) {
   return browser;
 }
 
+// A browser with a profile of its own for the length of run(browser).
+async function withBrowser(run) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlank-web-'));
+  const browser = await launch(profile);
+  try {
+    await run(browser);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 async function openPage(browser, setup) {
   const page = await browser.newPage();
   await page.setViewport({ width: 640, height: 480 });
@@ -91,10 +111,10 @@ const shown = (page, id) => page.evaluate((id) => !document.getElementById(id).h
 // compared with a PNG by ImageMagick: the count of pixels that differ, in the whole
 // picture or, with border set, in the strips of that width around it.
 async function differingPixels(page, png, border = 0) {
-  await page.evaluate(() => document.querySelectorAll('.notice').forEach((n) => { n.style.visibility = 'hidden'; }));
+  await page.evaluate(() => document.querySelectorAll('.notice, #music-status').forEach((n) => { n.style.visibility = 'hidden'; }));
   const shot = path.join(scratch, `page-${path.basename(png)}`);
   await page.screenshot({ path: shot, clip: { x: 0, y: 0, width: 640, height: 480 } });
-  await page.evaluate(() => document.querySelectorAll('.notice').forEach((n) => { n.style.visibility = ''; }));
+  await page.evaluate(() => document.querySelectorAll('.notice, #music-status').forEach((n) => { n.style.visibility = ''; }));
   const regions = border === 0 ? ['640x480+0+0']
     : [`640x${border}+0+0`, `640x${border}+0+${480 - border}`, `${border}x480+0+0`, `${border}x480+${640 - border}+0`];
   let differ = 0;
@@ -193,22 +213,29 @@ async function playByHand() {
                 `of 307200 pixels, ${borderDiffer} of them in the still border`);
     check(borderDiffer === 0, 'the title\'s frame matches the desktop build\'s picture pixel for pixel');
 
-    const scrolled = await page.evaluate(() => {
-      const prevented = [];
-      window.addEventListener('keydown', (event) => prevented.push(event.defaultPrevented));
-      for (const [key, keyCode] of [['ArrowDown', 40], [' ', 32], ['ArrowUp', 38]]) {
-        window.dispatchEvent(new KeyboardEvent('keydown', { key, keyCode, bubbles: true, cancelable: true }));
-        window.dispatchEvent(new KeyboardEvent('keyup', { key, keyCode, bubbles: true }));
-      }
-      return { prevented, y: window.scrollY };
-    });
-    check(scrolled.prevented.every(Boolean) && scrolled.y === 0, 'arrows and space do not scroll the page');
+    check(await page.evaluate(() => [...document.querySelectorAll('[data-control]')].every((c) => !c.offsetParent)),
+          'no touch controls on a screen without touch');
+    await checkKeys(page, 'while the game runs', true);
 
+    // The first stage's music held back as if still on its way: the stage starts silent
+    // and its music starts as soon as the file is there.
+    await page.evaluate(() => {
+      window.heldMusic = Module.FS.readFile('/data/bgm1.ogg');
+      Module.FS.unlink('/data/bgm1.ogg');
+    });
     await hold(page, 'KeyZ', 120);  // opens the menu
     await sleep(300);
     await hold(page, 'KeyZ', 120);  // EASY
     const play = await waitState(page, (s) => s.scene === SCENE.gameplay && s.frames > 0, 'EASY to start');
     check(play.difficulty === 0, 'the menu started EASY');
+    await sleep(300);
+    const unheard = await page.evaluate(() => Module.vorlankMusic());
+    await page.evaluate(() => Module.FS.writeFile('/data/bgm1.ogg', window.heldMusic));
+    await page.waitForFunction(() => Module.vorlankMusic() && Module.vorlankMusic().playing, { timeout: 5000 })
+      .catch(() => {});
+    const late = await page.evaluate(() => Module.vorlankMusic());
+    check(unheard === null && late && late.playing,
+          `a stage whose music arrives late plays it once it is there (${JSON.stringify(unheard)}, then ${JSON.stringify(late)})`);
     await sleep(1000);
     const before = await state(page);
     await hold(page, 'ArrowRight', 1200);
@@ -237,6 +264,7 @@ async function playByHand() {
     const stopped = (await state(page)).frames;
     await sleep(500);
     check((await state(page)).frames === stopped, 'Escape stops the game and the page says it ended');
+    await checkKeys(page, 'after the end', false);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -370,16 +398,30 @@ async function replayAndSave() {
     check(stored.length === 1072 && score === Number(expectResults.score) && stored[1024] === 1,
           `the storage holds the run's score ${score} and the EASY clear`);
 
+    // Escape, then "Play again": the same page runs from the logo, which writes the save
+    // again, and the run's score is still in it.
+    await page.evaluate(() => { window.samePage = true; });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 10000 });
+    const endedAt = (await state(page)).frames;
+    await page.click('#again');
+    const again = await waitState(page, (s) => s.scene === SCENE.title && s.frames > endedAt, 'the title again', 30000)
+      .catch(() => null);
+    const kept = await page.evaluate(() => [window.samePage === true, document.getElementById('ended').hidden,
+                                            Array.from(Module.FS.readFile('/storage/save'))]);
+    check(again !== null && kept[0] && kept[1] && Buffer.from(kept[2]).readInt32LE(1036) === Number(expectResults.score),
+          '"Play again" starts the game in the same page, from the logo to the title, with the save kept');
+
     await page.reload();
     await waitRunning(page);
     const reloaded = await page.evaluate(() => Array.from(Module.FS.readFile('/save')));
     check(Buffer.from(reloaded).readInt32LE(1036) === Number(expectResults.score), 'the save survives a reload');
     await browser.close();
     browser = await launch(profile);
-    const again = await openPage(browser);
-    await again.goto(url);
-    await waitRunning(again);
-    const restarted = await again.evaluate(() => Array.from(Module.FS.readFile('/save')));
+    const reopened = await openPage(browser);
+    await reopened.goto(url);
+    await waitRunning(reopened);
+    const restarted = await reopened.evaluate(() => Array.from(Module.FS.readFile('/save')));
     check(Buffer.from(restarted).readInt32LE(1036) === Number(expectResults.score) && restarted[1024] === 1,
           'the save survives a browser restart');
   } finally {
@@ -388,10 +430,254 @@ async function replayAndSave() {
   }
 }
 
+// Keys sent to the focused canvas as a keyboard would: the game's keys are cancelled (no
+// scrolling, full screen the game's own) while it runs, the browser's never, and after
+// the end none is. Untrusted events do not trigger the browser's actions, so F5 reloads
+// nothing here: what counts is whether the page cancelled them.
+const BROWSER_KEYS = [['F5', 'F5'], ['Ctrl+R', 'KeyR', { ctrlKey: true }], ['Ctrl+L', 'KeyL', { ctrlKey: true }],
+  ['Tab', 'Tab'], ['Shift+Tab', 'Tab', { shiftKey: true }], ['F12', 'F12'],
+  ['Ctrl+Shift+I', 'KeyI', { ctrlKey: true, shiftKey: true }], ['Ctrl+F', 'KeyF', { ctrlKey: true }],
+  ['Alt+Left', 'ArrowLeft', { altKey: true }], ['Ctrl+Z', 'KeyZ', { ctrlKey: true }], ['F1', 'F1'],
+  ['Meta+R', 'KeyR', { metaKey: true }]];
+const GAME_KEYS = [['ArrowDown', 'ArrowDown'], ['ArrowUp', 'ArrowUp'], ['Space', 'Space'], ['F11', 'F11'],
+  ['Alt+Enter', 'Enter', { altKey: true }]];
+async function checkKeys(page, when, running) {
+  const cancelled = await page.evaluate((keys) => keys.map(([name, code, mods]) => {
+    const event = new KeyboardEvent('keydown', { code, key: code, bubbles: true, cancelable: true, ...(mods || {}) });
+    const target = document.activeElement || document.body;
+    const result = !target.dispatchEvent(event);
+    target.dispatchEvent(new KeyboardEvent('keyup', { code, key: code, bubbles: true, ...(mods || {}) }));
+    return [name, result];
+  }), [...BROWSER_KEYS, ...GAME_KEYS]);
+  const wrong = cancelled.filter(([name, was]) =>
+    was !== (running && GAME_KEYS.some(([game]) => game === name))).map(([name]) => name);
+  check(wrong.length === 0 && (await page.evaluate(() => window.scrollY)) === 0,
+        `${when}: the page cancels ${running ? 'only the game\'s keys' : 'no key'}` +
+        (wrong.length ? ` (wrong: ${wrong})` : ''));
+}
+
+// ---- the page's own failures, each said in words ----
+async function failurePages() {
+  const realData = fs.readFileSync(path.join(webDir, 'vorlank.data'));
+  const answer = (status, body) => (request) => request.respond({ status, contentType: 'application/octet-stream', body });
+  const cases = [
+    { what: 'vorlank.data answering 404', serve: { 'vorlank.data': answer(404, '') }, says: /vorlank\.data.*404/ },
+    { what: 'vorlank.wasm answering 404', serve: { 'vorlank.wasm': answer(404, '') }, says: /vorlank\.wasm.*404/ },
+    { what: 'vorlank.js answering 500', serve: { 'vorlank.js': answer(500, '') }, says: /vorlank\.js.*500/ },
+    { what: 'vorlank.data cut short', serve: { 'vorlank.data': answer(200, realData.subarray(0, 100000)) },
+      says: new RegExp(`vorlank\\.data arrived incomplete: 100000 of ${realData.length} bytes`) },
+    { what: 'vorlank.data of something else', serve: { 'vorlank.data': answer(200, Buffer.alloc(5000, 'x')) },
+      says: /vorlank\.data is not this game's data/ },
+    { what: 'vorlank.wasm damaged', serve: { 'vorlank.wasm': answer(200, Buffer.from('not wasm')) },
+      says: /vorlank\.wasm could not be started/ },
+    { what: 'no WebAssembly', setup: () => { delete window.WebAssembly; }, says: /cannot run WebAssembly/ },
+    { what: 'no WebGL', setup: () => {
+      const plain = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/.test(kind) ? null : plain.call(this, kind, ...rest);
+      };
+    }, says: /cannot draw with WebGL/ },
+  ];
+  await withBrowser(async (browser) => {
+    for (const test of cases) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 640, height: 480 });
+      page.on('pageerror', (error) => failures.push(`${test.what}: page error: ${error.message}`));
+      if (test.setup) await page.evaluateOnNewDocument(test.setup);
+      if (test.serve) {
+        await page.setRequestInterception(true);
+        page.on('request', (request) => {
+          const rule = test.serve[path.basename(new URL(request.url()).pathname)];
+          if (rule) rule(request); else request.continue();
+        });
+      }
+      await page.goto(url);
+      const said = await page.waitForFunction(() => !document.getElementById('message').hidden &&
+        document.getElementById('message').textContent, { timeout: 20000 }).then((h) => h.jsonValue()).catch(() => null);
+      const loading = await page.evaluate(() => !document.getElementById('progress').hidden);
+      check(said !== null && test.says.test(said) && !loading, `${test.what}: the page says "${(said || '').trim()}"`);
+      await page.close();
+    }
+
+    // Without IndexedDB the game plays on and the page says nothing is saved.
+    const page = await openPage(browser, [() => {
+      Object.defineProperty(window, 'indexedDB', { get: () => undefined });
+    }]);
+    await page.goto(url);
+    await waitRunning(page);
+    await page.keyboard.press('KeyN');
+    const title = await waitState(page, (s) => s.scene === SCENE.title, 'the title without storage').catch(() => null);
+    const notices = await page.evaluate(() => [!document.getElementById('nosave').hidden,
+                                                document.getElementById('message').hidden]);
+    check(title !== null && notices[0] && notices[1], 'without IndexedDB the game plays on and the page says nothing is saved');
+    await page.close();
+
+    // With JavaScript off, the page says it needs it (and shows no "Loading").
+    const off = await browser.newPage();
+    await off.setJavaScriptEnabled(false);
+    await off.goto(url);
+    const text = await off.evaluate(() => document.body.innerText);
+    check(/Allow JavaScript/.test(text) && !/Loading/.test(text), `with JavaScript off the page says so ("${text.trim().slice(0, 60)}…")`);
+    await off.close();
+  });
+}
+
+// ---- at 1.5 Mbit/s: the question early, the music afterwards ----
+async function slowNetwork() {
+  await withBrowser(async (browser) => {
+    const page = await openPage(browser, [() => {
+      window.progressSeen = [];
+      const watch = setInterval(() => {
+        const text = document.getElementById('progress-text');
+        const bar = document.getElementById('progress');
+        if (text && !bar.hidden && window.progressSeen[window.progressSeen.length - 1] !== text.textContent) {
+          window.progressSeen.push(text.textContent);
+        }
+        if (window.Module && Module.calledRun && window.questionAt === undefined) {
+          requestAnimationFrame(() => { window.questionAt = performance.now(); });
+        }
+        if (window.Module && Module.vorlankStartReady && window.startAt === undefined) window.startAt = performance.now();
+        if (window.questionAt !== undefined && window.musicAtQuestion === undefined) {
+          window.musicAtQuestion = document.getElementById('music-status').hidden && !!Module.vorlankStartReady;
+        }
+      }, 20);
+      window.stopWatch = () => clearInterval(watch);
+    }]);
+    const rate = 1.5e6 / 8;
+    await page.emulateNetworkConditions({ offline: false, download: rate, upload: rate, latency: 20 });
+    await page.goto(url, { timeout: 120000 });
+    await page.waitForFunction(() => window.questionAt !== undefined, { timeout: 60000 });
+    const asked = await page.evaluate(() => window.questionAt);
+    const first = await state(page);
+    console.log(`figure: at 1.5 Mbit/s the question shows ${(asked / 1000).toFixed(1)} s after navigation`);
+    check(first.asking === 1 && asked < 8000, 'at 1.5 Mbit/s the question shows within 8 s');
+    await page.keyboard.press('KeyN');
+    await waitState(page, (s) => s.scene === SCENE.title, 'the title at 1.5 Mbit/s', 60000);
+    await page.waitForFunction(() => document.getElementById('music-status').hidden && Module.vorlankStartReady,
+                               { timeout: 90000 });
+    const seen = await page.evaluate(() => { window.stopWatch(); return window.progressSeen; });
+    const times = await page.evaluate(() => [window.startAt, performance.now()]);
+    console.log(`figure: at 1.5 Mbit/s all but the music in at ${(times[0] / 1000).toFixed(1)} s, ` +
+                `the music by ${(times[1] / 1000).toFixed(1)} s; ${seen.length} progress texts, the last "${seen[seen.length - 1]}"`);
+    const readings = seen.map((t) => /^Loading… (\d+\.\d) MB of (\d+\.\d) MB \((\d+) %\)$/.exec(t)).filter(Boolean);
+    const percents = readings.map((m) => Number(m[3]));
+    check(readings.length >= 5 && percents.every((p, i) => i === 0 || p >= percents[i - 1]) && percents[0] < 50,
+          `the progress says bytes and percent as they arrive (${seen.slice(0, 2).join(' | ')} …)`);
+    check(await page.evaluate(() => window.musicAtQuestion === false), 'the music was still arriving when the question showed');
+    const music = await page.evaluate(() => Module.vorlankMusic());
+    check(music && music.playing, 'the title\'s music plays once it has arrived');
+  });
+}
+
+// ---- a gamepad's first button is the gesture for the sound ----
+// The test's own calls into the page count as gestures, so the page presses the pad and
+// reports by itself, and nothing is asked of it before the report.
+async function padGesture() {
+  await withBrowser(async (browser) => {
+    const page = await openPage(browser, [() => {
+      const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                    buttons: Array.from({ length: 16 }, () => ({ pressed: false, value: 0 })),
+                    get timestamp() { return performance.now(); } };
+      navigator.getGamepads = () => [pad];
+      let resumes = 0;
+      const resume = AudioContext.prototype.resume;
+      AudioContext.prototype.resume = function () { resumes += 1; return resume.call(this); };
+      const look = () => [!document.getElementById('sound').hidden, resumes, Module.vorlankAudioState()];
+      const started = setInterval(() => {
+        if (!window.Module || !Module.calledRun || Module.vorlankAudioState() === 'none') return;
+        clearInterval(started);
+        setTimeout(() => {
+          const before = look();
+          pad.buttons[0].pressed = true;
+          setTimeout(() => { pad.buttons[0].pressed = false; }, 300);
+          setTimeout(() => window.padReport([before, look()]), 1500);
+        }, 500);
+      }, 20);
+    }]);
+    let reported;
+    const report = new Promise((resolve) => { reported = resolve; });
+    await page.exposeFunction('padReport', (seen) => reported(seen));
+    await page.goto(url);
+    const [before, after] = await Promise.race([report, sleep(60000).then(() => [[], []])]);
+    const answered = await state(page).catch(() => null);
+    console.log(`gamepad gesture: notice ${before[0]} -> ${after[0]}, the page's resume() calls ${before[1]} -> ` +
+                `${after[1]}, sound ${before[2]} -> ${after[2]}`);
+    check(before[0] === true && before[2] === 'suspended' && after[0] === false && after[1] > before[1] &&
+          answered && answered.asking === 0,
+          'the first gamepad button answers, hides the sound notice and asks for the sound');
+  });
+}
+
+// ---- a phone: 390x844, touch only ----
+async function touchScreen() {
+  await withBrowser(async (browser) => {
+    const page = await openPage(browser);
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+    await page.goto(url);
+    await waitRunning(page);
+    await sleep(300);
+    const layout = await page.evaluate(() => {
+      const box = (e) => { const r = e.getBoundingClientRect(); return { name: e.dataset.control || e.id, x: r.left, y: r.top, w: r.width, h: r.height }; };
+      return { canvas: box(document.getElementById('canvas')),
+               controls: [...document.querySelectorAll('[data-control]')].filter((e) => e.offsetParent).map(box),
+               notices: [...document.querySelectorAll('#notices > *')].filter((e) => !e.hidden).map(box) };
+    });
+    const inside = (b) => b.x >= 0 && b.y >= 0 && b.x + b.w <= 390 && b.y + b.h <= 844;
+    const apart = (a, b) => a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    const names = layout.controls.map((c) => c.name).sort().join(',');
+    console.log(`touch layout: canvas ${JSON.stringify(layout.canvas)}, controls ${JSON.stringify(layout.controls)}`);
+    check(names === 'attack,down,jump,left,right,up', `the six controls are shown on a touch screen (${names})`);
+    const all = [layout.canvas, ...layout.notices, ...layout.controls];
+    check(all.every(inside) && all.every((a, i) => all.every((b, j) => i === j || apart(a, b))) &&
+          layout.canvas.w === 390 && layout.controls.every((c) => c.w >= 56 && c.h >= 56),
+          'on 390x844 the picture, the notices and thumb-sized controls all fit without covering each other');
+
+    // A tap on NO, then the controls through the menu into a stage.
+    const c = layout.canvas;
+    await page.touchscreen.tap(c.x + (216 / 320) * c.w, c.y + (152 / 240) * c.h);
+    await waitState(page, (s) => s.asking === 0, 'a tap to answer');
+    await waitState(page, (s) => s.scene === SCENE.title && s.frames > 260, 'the title');
+    const client = await page.target().createCDPSession();
+    const centre = Object.fromEntries(layout.controls.map((b) => [b.name, { x: b.x + b.w / 2, y: b.y + b.h / 2 }]));
+    const touch = (type, points) => client.send('Input.dispatchTouchEvent',
+      { type, touchPoints: points.map(([name, id]) => ({ ...centre[name], id })) });
+    const tap = async (name) => {
+      await touch('touchStart', [[name, 0]]);
+      await sleep(120);
+      await touch('touchEnd', []);
+    };
+    await tap('jump');  // the menu
+    await sleep(300);
+    await tap('jump');  // EASY
+    await waitState(page, (s) => s.scene === SCENE.gameplay && s.frames > 0, 'EASY by touch');
+    await sleep(1500);
+    const start = await state(page);
+    await touch('touchStart', [['right', 0]]);
+    await sleep(200);
+    await touch('touchStart', [['right', 0], ['jump', 1]]);  // a second thumb while the first holds
+    let highest = start.y;
+    for (let i = 0; i < 30; i++) {
+      await sleep(30);
+      highest = Math.min(highest, (await state(page)).y);
+    }
+    await touch('touchEnd', []);
+    const end = await state(page);
+    console.log(`touch: x ${start.x} -> ${end.x}, y ${start.y}, highest ${highest}`);
+    check(end.x > start.x + 40 && highest < start.y - 10, 'right and jump held by two thumbs walk and jump at once');
+    await sleep(200);
+    const released = await page.evaluate(() => document.querySelectorAll('#touch .held').length);
+    check(released === 0, 'lifting the thumbs releases the controls');
+  });
+}
+
 try {
   const part = process.env.VORLANK_WEB_PART || 'all';
   if (part === 'all' || part === 'hand') await playByHand();
   if (part === 'all' || part === 'replay') await replayAndSave();
+  if (part === 'all' || part === 'fail') await failurePages();
+  if (part === 'all' || part === 'slow') await slowNetwork();
+  if (part === 'all' || part === 'pad') await padGesture();
+  if (part === 'all' || part === 'touch') await touchScreen();
   if (part === 'bench') await measureTitle(Number(process.env.VORLANK_BENCH_TITLE_SECONDS || 20));
 } catch (error) {
   failures.push(String(error && error.stack || error));

@@ -27,7 +27,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "platform/media/web.h"
+#else
 #include <dlfcn.h>
 #endif
 
@@ -604,13 +606,22 @@ void set_panning(int channel, int left, int right) {
     if (mixer_open()) mixer.set_panning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
 }
 
-Music load_music(const char* path) { return mixer_open() ? mixer.load_mus(path) : nullptr; }
+Music load_music(const char* path) {
+    Music music = mixer_open() ? mixer.load_mus(path) : nullptr;
+#ifdef __EMSCRIPTEN__
+    web::music_requested(path, music != nullptr);  // a page's music may arrive later
+#endif
+    return music;
+}
 
 void play_music(Music music, int loops) {
     if (music != nullptr) mixer.play_music(static_cast<Mix_Music*>(music), loops);
 }
 
 void halt_music() {
+#ifdef __EMSCRIPTEN__
+    web::music_stopped();
+#endif
     if (mixer_open()) mixer.halt_music();
 }
 
@@ -619,6 +630,9 @@ void free_music(Music music) {
 }
 
 void fade_out_music(int ms) {
+#ifdef __EMSCRIPTEN__
+    web::music_stopped();
+#endif
     if (mixer_open()) mixer.fade_out_music(ms);
 }
 

@@ -109,6 +109,8 @@ namespace vorlank::media::web {
 
 namespace {
 
+std::string late_music;  // empty unless a stream was wanted and missing
+
 ino_t persisted_node = 0;  // the file last copied: every write of the save makes a new one
 time_t persisted_time = 0;
 off_t persisted_size = -1;
@@ -119,6 +121,27 @@ void run_steps(void (*step)()) {
     emscripten_set_main_loop(step, 0, 1);
     __builtin_unreachable();
 }
+
+void resume_steps(void (*step)()) { emscripten_set_main_loop(step, 0, 0); }
+
+void drop_pending_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+    }
+}
+
+bool start_data_arrived() { return EM_ASM_INT({ return Module.vorlankStartReady ? 1 : 0; }) != 0; }
+
+void music_requested(const char* path, bool loaded) { late_music = loaded || path == nullptr ? "" : path; }
+
+void music_stopped() { late_music.clear(); }
+
+bool late_music_arrived() {
+    struct stat info {};
+    return !late_music.empty() && stat(late_music.c_str(), &info) == 0;
+}
+
+const char* late_music_path() { return late_music.c_str(); }
 
 void end_game() {
     emscripten_cancel_main_loop();
@@ -164,6 +187,7 @@ void keep_persisted(const char* path) {
     persisted_time = info.st_mtime;
     persisted_size = info.st_size;
     EM_ASM({
+        if (Module.vorlankNoStorage) return;  // the page has said that nothing is kept
         FS.syncfs(false, function(error) {
             if (error) console.warn('vorlank: the save could not be stored: ' + error);
         });

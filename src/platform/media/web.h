@@ -13,6 +13,19 @@ constexpr const char* STORAGE_DIR = "/storage";
 
 // Hands step to the browser, which calls it at the display's refresh rate; never returns.
 [[noreturn]] void run_steps(void (*step)());
+// The same from a call of the page's, after end_game: returns.
+void resume_steps(void (*step)());
+// Empties the event queue, so that keys of the ended game do not reach the next one.
+void drop_pending_events();
+// Whether the page has written every file of data/ but the music (Module.vorlankStartReady).
+bool start_data_arrived();
+// The music hand-over as the mixer saw it: the last stream asked for, whether it loaded,
+// and whether it was stopped since. A stream that was missing while wanted is "late".
+void music_requested(const char* path, bool loaded);
+void music_stopped();
+// True once the late stream's file exists; late_music_path() names it.
+bool late_music_arrived();
+const char* late_music_path();
 // Stops the loop and the sound and tells the page that the game has ended.
 void end_game();
 // The seed a test page asks for (Module.vorlankSeed), else clock_seed.
