@@ -129,9 +129,11 @@ Canvas mist_bank(int w, int h, int base, int fill_top, bool warm) {
 }
 
 // A flat-topped butte with sheer cliffs over talus slopes, its open sides meeting the
-// next copy's: a range of mesas banded with strata in the warm light of a low sun.
+// next copy's: a range of mesas banded with strata in the warm light of a low sun, their
+// shadows lost in haze.
 Canvas mesa(int w, int h) {
-    Ramp m = ramp("mesa");
+    Ramp mesa = ramp("mesa");
+    const uint8_t m[] = {ramp("cloudwarm").at(0), mesa.at(1), mesa.at(2), mesa.at(3)};
     auto top = [&](int x) {
         double d = std::abs(x + 0.5 - w / 2.0);
         double y = d < 26 ? 34 + 2 * std::sin(x * 0.7) : (d < 34 ? 34 + (d - 26) * 5 : 74 + (d - 34) * 0.9);
@@ -149,7 +151,7 @@ Canvas mesa(int w, int h) {
         if (y > 100) level = std::min(level, 1);
         // The talus sinks into the warm haze of the valley, down to the sky's colour.
         if (y > 104 && dither(x, y) < (y - 104) / 14.0) return haze(x, y, (y - 104) / 40.0 + 0.4, true);
-        return m.at(level);
+        return m[std::clamp(level, 0, 3)];
     });
 }
 
