@@ -14,6 +14,7 @@
 #include "levels.h"
 #include "score.h"
 #include "synth.h"
+#include "world/stage/stage_file.h"
 
 namespace vorlank::music {
 namespace {
@@ -430,6 +431,20 @@ TEST_P(MusicFiles, LoopsCleanlyNeverDropsOutAndIsUpToDate) {
     std::ifstream file("data/" + name + ".ogg", std::ios::binary);
     const std::vector<uint8_t> built((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(encode_ogg(fresh, score.title) == built) << "a new render is not byte for byte the file the build wrote";
+}
+
+// Every stage opens "data/bgm<its number>.ogg" as it starts; a number without a piece
+// would play the stage in silence.
+TEST(MusicFiles, EveryStagePlaysAPieceTheBuildWrote) {
+    for (int32_t number : {0, 1, 2, 10, 11, 12, 20, 21, 22}) {
+        ASSERT_EQ(load_stage(number), 0) << "stage " << number;
+        char path[32];
+        std::snprintf(path, sizeof path, "data/bgm%d.ogg", stage_data.music_number);
+        Pcm pcm;
+        EXPECT_TRUE(decode_ogg(path, pcm)) << "stage " << number << " plays " << path;
+        EXPECT_NE(std::find(PIECES.begin(), PIECES.end(), stage_data.music_number), PIECES.end())
+            << "stage " << number << " plays " << path << ", which music_test does not check";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, MusicFiles, ::testing::ValuesIn(PIECES),
