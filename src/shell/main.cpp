@@ -1,4 +1,8 @@
 // Program entry: the start-up order and the main loop, one pass per frame.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -22,6 +26,14 @@ constexpr int32_t FRAMES_PER_PASS = 1;
 // The game has always ended this way, whether by Escape or the close button.
 constexpr int EXIT_STATUS = 1;
 
+// Said before the window opens, so that it is the first thing a terminal shows.
+void report_missing_data() {
+    char here[PATH_MAX];
+    const std::string shown = getcwd(here, sizeof here) != nullptr ? here : "the working directory";
+    const std::string line = vorlank::missing_data_line(".", shown);
+    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 void finish_start_up() {
     vorlank::open_audio_and_joysticks();
     vorlank::load_resources();
@@ -32,6 +44,7 @@ void finish_start_up() {
 int main() {
     using namespace vorlank;
     seed_random(static_cast<uint32_t>(std::time(nullptr)));
+    report_missing_data();
     // The question is the window's first content, drawn with the game's own font, so the
     // window opens first and goes full screen on Yes. It needs nothing but the window and
     // the font: the sound, the joysticks and the other pictures come once it is shown.

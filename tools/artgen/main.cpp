@@ -1,5 +1,6 @@
 // vorlank-artgen: paints every picture under data/ from the sources in assets/art.
 //   vorlank-artgen <assets/art directory> <output directory>
+//   vorlank-artgen --small-icon <assets/art directory> <out.bmp>   the 16-pixel icon alone
 // The same sources give the same bytes: no clock, no unseeded randomness.
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@ using namespace vorlank;
 using namespace vorlank::art;
 
 constexpr int ICON_SIDE = 32;
+constexpr int SMALL_ICON_SIDE = 16;
 
 void paint_sheet(SheetCanvas& s) {
     const std::string& f = s.sheet.file;
@@ -64,11 +66,11 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // 24-bit uncompressed BMP, rows bottom-up as the format wants.
-bool write_icon(const std::string& path) {
-    Canvas icon(ICON_SIDE, ICON_SIDE);
-    paint_icon(icon);
-    const uint32_t row_bytes = ICON_SIDE * 3;  // 96: already a multiple of 4
-    const uint32_t data_size = row_bytes * ICON_SIDE;
+bool write_icon(const std::string& path, int side, void (*painter)(Canvas&)) {
+    Canvas icon(side, side);
+    painter(icon);
+    const uint32_t row_bytes = side * 3;  // 96 or 48: already a multiple of 4
+    const uint32_t data_size = row_bytes * side;
     std::vector<uint8_t> out;
     out.push_back('B');
     out.push_back('M');
@@ -76,8 +78,8 @@ bool write_icon(const std::string& path) {
     put_u32(out, 0);
     put_u32(out, 54);
     put_u32(out, 40);
-    put_u32(out, ICON_SIDE);
-    put_u32(out, ICON_SIDE);
+    put_u32(out, side);
+    put_u32(out, side);
     put_u16(out, 1);
     put_u16(out, 24);
     put_u32(out, 0);
@@ -87,8 +89,8 @@ bool write_icon(const std::string& path) {
     put_u32(out, 0);
     put_u32(out, 0);
     const uint8_t* rgb = palette().rgb;
-    for (int y = ICON_SIDE - 1; y >= 0; --y)
-        for (int x = 0; x < ICON_SIDE; ++x) {
+    for (int y = side - 1; y >= 0; --y)
+        for (int x = 0; x < side; ++x) {
             int i = icon.at(x, y);
             out.push_back(rgb[i * 3 + 2]);
             out.push_back(rgb[i * 3 + 1]);
@@ -108,11 +110,14 @@ bool write_icon(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vorlank-artgen <assets/art directory> <output directory>\n");
+    const bool small_icon = argc == 4 && std::strcmp(argv[1], "--small-icon") == 0;
+    if (argc != 3 && !small_icon) {
+        std::fprintf(stderr,
+                     "usage: vorlank-artgen <assets/art directory> <output directory>\n"
+                     "       vorlank-artgen --small-icon <assets/art directory> <out.bmp>\n");
         return 2;
     }
-    const std::string sources = argv[1], out = argv[2];
+    const std::string sources = argv[argc - 2], out = argv[argc - 1];
     std::string error;
     Palette pal;
     if (!read_palette(sources + "/palette.txt", pal, error)) {
@@ -120,6 +125,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     set_palette(pal);
+    if (small_icon) return write_icon(out, SMALL_ICON_SIDE, paint_small_icon) ? 0 : 1;
     Font f;
     if (!read_font(sources + "/font.txt", f, error)) {
         std::fprintf(stderr, "artgen: %s\n", error.c_str());
@@ -136,5 +142,5 @@ int main(int argc, char** argv) {
         paint_sheet(s);
         if (!write_sheet(s, out + "/" + sheet.file)) return 1;
     }
-    return write_icon(out + "/icon.bmp") ? 0 : 1;
+    return write_icon(out + "/icon.bmp", ICON_SIDE, paint_icon) ? 0 : 1;
 }

@@ -41,5 +41,6 @@ void paint_title(SheetCanvas& s);
 void paint_heart(SheetCanvas& s);
 // The 32 x 32 window icon, opaque everywhere (the icon has no mask).
 void paint_icon(Canvas& icon);
+void paint_small_icon(Canvas& icon);  // 16 x 16, for the desktop's smallest sizes
 
 }  // namespace vorlank::art

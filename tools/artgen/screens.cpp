@@ -341,27 +341,61 @@ void paint_heart(SheetCanvas& s) {
     s.place("gauge_empty", empty);
 }
 
-void paint_icon(Canvas& icon) {
-    Ramp p = ramp("panel"), g = ramp("gold"), f = ramp("feather");
+namespace {
+
+struct Stroke {
+    double x0, y0, x1, y1, thickness;
+};
+
+// The hero's sign, a wing spread behind a sword, in the coordinates of one icon size.
+struct SignShape {
+    std::vector<std::pair<double, double>> feathers;
+    std::vector<Stroke> feather_strokes;  // darker lines between the feathers
+    Stroke blade, hilt, grip;
+};
+
+// Each part is outlined on its own so that they stay apart at the icon's few pixels.
+void paint_sign(Canvas& icon, const SignShape& shape) {
+    Ramp p = ramp("panel"), f = ramp("feather");
     for (int y = 0; y < icon.h; ++y)
-        for (int x = 0; x < icon.w; ++x) icon.put(x, y, p.at(y < 16 ? 2 : 1));
-    // A wing spread behind a sword, the hero's sign; each part outlined on its own so
-    // they stay apart at 32 pixels.
+        for (int x = 0; x < icon.w; ++x) icon.put(x, y, p.at(y < icon.h / 2 ? 2 : 1));
+    auto line = [&](const Stroke& s) { return line_mask(icon.w, icon.h, s.x0, s.y0, s.x1, s.y1, s.thickness); };
     Canvas wing(icon.w, icon.h);
-    Mask feathers = polygon_mask(icon.w, icon.h, {{13, 17}, {17, 9}, {24, 4}, {31, 2}, {29, 8}, {31, 10},
-                                                  {27, 14}, {29, 17}, {24, 19}, {25, 23}, {19, 22}});
+    Mask feathers = polygon_mask(icon.w, icon.h, shape.feathers);
     paint(wing, feathers, f, 2);
-    for (int i = 0; i < 3; ++i)
-        paint_by(wing, line_mask(icon.w, icon.h, 16, 17, 28 - i * 2, 8 + i * 5, 1),
-                 [&](int x, int y) { return feathers.at(x, y) ? f.at(1) : CLEAR; });
+    for (const Stroke& stroke : shape.feather_strokes)
+        paint_by(wing, line(stroke), [&](int x, int y) { return feathers.at(x, y) ? f.at(1) : CLEAR; });
     ink_outline(wing);
     Canvas sword(icon.w, icon.h);
-    paint(sword, line_mask(icon.w, icon.h, 7, 25, 22, 10, 3), ramp("steel"), 2);
-    paint(sword, line_mask(icon.w, icon.h, 5, 20, 12, 27, 2.5), g, 2);
-    paint(sword, line_mask(icon.w, icon.h, 3, 29, 7, 25, 2.5), ramp("leather"), 2);
+    paint(sword, line(shape.blade), ramp("steel"), 2);
+    paint(sword, line(shape.hilt), ramp("gold"), 2);
+    paint(sword, line(shape.grip), ramp("leather"), 2);
     ink_outline(sword);
     icon.blit(wing, 0, 0);
     icon.blit(sword, 0, 0);
+}
+
+}  // namespace
+
+void paint_icon(Canvas& icon) {
+    SignShape shape{{{13, 17}, {17, 9}, {24, 4}, {31, 2}, {29, 8}, {31, 10}, {27, 14}, {29, 17}, {24, 19}, {25, 23},
+                     {19, 22}},
+                    {},
+                    {7, 25, 22, 10, 3},
+                    {5, 20, 12, 27, 2.5},
+                    {3, 29, 7, 25, 2.5}};
+    for (int i = 0; i < 3; ++i) shape.feather_strokes.push_back({16, 17, 28.0 - i * 2, 8.0 + i * 5, 1});
+    paint_sign(icon, shape);
+}
+
+// The 32-pixel drawing halved would lose its outlines: at 16 pixels one feather stroke,
+// a thinner blade, and the hilt and grip a pixel or two each.
+void paint_small_icon(Canvas& icon) {
+    paint_sign(icon, {{{6.5, 8.5}, {8.5, 4.5}, {12, 2}, {16, 1}, {15, 4.5}, {16, 6}, {13.5, 8}, {14.5, 9.5}, {11, 11.5}},
+                      {{8, 8.5, 14, 4, 1}},
+                      {3.5, 12.5, 11.5, 4.5, 2},
+                      {2.5, 10, 6, 13.5, 1.5},
+                      {1.5, 14.5, 3.5, 12.5, 1.5}});
 }
 
 }  // namespace vorlank::art

@@ -2,7 +2,7 @@
 //   vorlank-image topng <palette image> <out.png> [--key]   (--key: pixel (0,0)'s index transparent)
 //   vorlank-image frompng <in.png> <palette image>
 //   vorlank-image frombmp <in.bmp> <palette image>
-//   vorlank-image bmp2png <in.bmp> <out.png>
+//   vorlank-image bmp2png <in.bmp> <out.png> [--scale N]   (N: each pixel N x N, 1..16)
 //   vorlank-image contact <data directory> <sheets.txt> <out.png> [scale]
 // Errors name the file and the problem; the exit status is then 1 (2 for bad usage).
 #include <cstdio>
@@ -32,7 +32,7 @@ int usage() {
                  "usage: vorlank-image topng <palette image> <out.png> [--key]\n"
                  "       vorlank-image frompng <in.png> <palette image>\n"
                  "       vorlank-image frombmp <in.bmp> <palette image>\n"
-                 "       vorlank-image bmp2png <in.bmp> <out.png>\n"
+                 "       vorlank-image bmp2png <in.bmp> <out.png> [--scale N]\n"
                  "       vorlank-image contact <data directory> <sheets.txt> <out.png> [scale]\n");
     return 2;
 }
@@ -136,11 +136,25 @@ int bmp_to_palette(const char* in, const char* out) {
     return result;
 }
 
-int bmp_to_png(const char* in, const char* out) {
+// Pixel art grows by whole factors only, each pixel a square block: no blur, no seams.
+RgbaImage enlarged(const RgbaImage& image, int factor) {
+    RgbaImage out;
+    out.width = image.width * factor;
+    out.height = image.height * factor;
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            std::memcpy(&out.rgba[(static_cast<size_t>(y) * out.width + x) * 4],
+                        &image.rgba[(static_cast<size_t>(y / factor) * image.width + x / factor) * 4], 4);
+    return out;
+}
+
+int bmp_to_png(const char* in, const char* out, int factor) {
     IndexedImage image{};
     if (indexed_image_from_bmp(in, image) != 0) return fail(std::string(in) + ": not a loadable BMP file");
     RgbaImage rgba = to_rgba(image, false);
     free_indexed_image(image);
+    if (factor > 1) rgba = enlarged(rgba, factor);
     std::string error;
     return write_png(out, rgba, error) ? 0 : fail(error);
 }
@@ -154,7 +168,14 @@ int main(int argc, char** argv) {
         return palette_to_png(argv[2], argv[3], argc == 5);
     if (command == "frompng" && argc == 4) return png_to_palette(argv[2], argv[3]);
     if (command == "frombmp" && argc == 4) return bmp_to_palette(argv[2], argv[3]);
-    if (command == "bmp2png" && argc == 4) return bmp_to_png(argv[2], argv[3]);
+    if (command == "bmp2png" && argc == 4) return bmp_to_png(argv[2], argv[3], 1);
+    if (command == "bmp2png" && argc == 6 && std::strcmp(argv[4], "--scale") == 0) {
+        char* end = nullptr;
+        const long factor = std::strtol(argv[5], &end, 10);
+        if (*argv[5] == '\0' || *end != '\0' || factor < 1 || factor > 16)
+            return fail(std::string("scale '") + argv[5] + "' is not a whole number 1..16");
+        return bmp_to_png(argv[2], argv[3], static_cast<int>(factor));
+    }
     if (command == "contact" && (argc == 5 || argc == 6)) {
         int scale = argc == 6 ? std::atoi(argv[5]) : 2;
         if (scale < 1 || scale > 8) return fail(std::string("scale '") + argv[5] + "' is not 1..8");

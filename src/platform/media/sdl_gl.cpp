@@ -251,11 +251,6 @@ bool unseen_driver(const char* name) {
 // The variable is read when the video subsystem starts; a player's own setting stands.
 constexpr const char* GL_SCALING_VARIABLE = "SDL12COMPAT_OPENGL_SCALING";
 
-// The game reads keys, never composed text, yet X's input method, which SDL opens with the
-// video subsystem, parses the locale's whole compose table first: about 20 ms of every
-// start with en_US.UTF-8's. An empty table is read at once.
-constexpr const char* COMPOSE_FILE_VARIABLE = "XCOMPOSEFILE";
-constexpr const char* EMPTY_COMPOSE_FILE = "/dev/null";
 bool gl_scaling = true;  // the video subsystem runs with sdl12-compat's scaled copy
 
 // What a new start of the video subsystem must be told again.
@@ -278,7 +273,6 @@ int init() {
         setenv(GL_SCALING_VARIABLE, "0", 1);
         gl_scaling = false;
     }
-    setenv(COMPOSE_FILE_VARIABLE, EMPTY_COMPOSE_FILE, 1);
     ticks();  // the clock counts from here
     // Audio and the joysticks start with their first use, after the window's first frame.
     const int started = SDL_Init(SDL_INIT_VIDEO);
@@ -645,7 +639,12 @@ void* joystick_open(int index) {
     return started ? SDL_JoystickOpen(index) : nullptr;
 }
 
-bool joystick_opened(int index) { return SDL_JoystickOpened(index) != 0; }
+// The joystick subsystem starts only after the question's first frame, and Debian's
+// classic SDL 1.2 walks a list that exists only once it has started: asked before, it
+// reads through a null pointer. sdl12-compat answers 0 then.
+bool joystick_opened(int index) {
+    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_JoystickOpened(index) != 0;
+}
 #endif
 
 int16_t joystick_axis(void* joystick, int axis) {
