@@ -247,6 +247,30 @@ double mean_contrast(const ImageFile& file, const uint8_t* colour, int u, int v,
     return sum / (w * h);
 }
 
+// What shows at the bottom of a pit is the lowest band of the backdrop's lowest layers:
+// it must read as open air, haze close to the sky's own colour, never as a floor or a
+// bank of leaves one could land on.
+TEST(DataFiles, BackdropsEndInHazeNotGround) {
+    const uint8_t sky[3] = {159, 207, 255};
+    constexpr int BAND = 24;  // the lowest rows of a layer, as deep as a pit's last screen rows
+    constexpr double MOST = 1.6;
+    const art::ArtTable table = load_table();
+    const std::pair<const char*, const char*> layers[] = {
+        {"img_back1", "near_fill"}, {"img_back2", "far"}, {"img_back2", "middle"}, {"img_back2", "near"}};
+    for (const auto& [sheet_name, layer] : layers) {
+        ImageFile file(std::string("data/") + sheet_name);
+        ASSERT_TRUE(file.ok) << sheet_name;
+        const art::ArtRect* r = table.find(sheet_name)->find(layer);
+        ASSERT_NE(r, nullptr) << sheet_name << " " << layer;
+        const uint8_t key = file.at(0, 0);
+        int ground = 0;
+        for (int y = r->v + r->h - BAND; y < r->v + r->h; ++y)
+            for (int x = r->u; x < r->u + r->w; ++x)
+                if (file.at(x, y) != key && contrast(sky, &file.image.palette[file.at(x, y) * 3]) > MOST) ++ground;
+        EXPECT_EQ(ground, 0) << sheet_name << " " << layer << ": texels of its lowest band stand out from the haze";
+    }
+}
+
 // Calls visit(n, name, image, table row) for each of the seven object sheets.
 template <typename Visit>
 void for_each_object_sheet(const art::ArtTable& table, Visit visit) {
