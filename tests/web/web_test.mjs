@@ -216,6 +216,15 @@ async function playByHand() {
     check(await page.evaluate(() => [...document.querySelectorAll('[data-control]')].every((c) => !c.offsetParent)),
           'no touch controls on a screen without touch');
     await checkKeys(page, 'while the game runs', true);
+    // F11 and Alt+Enter are the game's full-screen switch, as on the desktop.
+    const screens = [];
+    for (const keys of [['F11'], ['F11'], ['AltLeft', 'Enter'], ['AltLeft', 'Enter']]) {
+      for (const key of keys) await page.keyboard.down(key);
+      for (const key of [...keys].reverse()) await page.keyboard.up(key);
+      await sleep(500);
+      screens.push(await page.evaluate(() => document.fullscreenElement !== null));
+    }
+    check(screens.join() === 'true,false,true,false', `F11 and Alt+Enter switch the page's full screen (${screens})`);
 
     // The first stage's music held back as if still on its way: the stage starts silent
     // and its music starts as soon as the file is there.
@@ -608,6 +617,32 @@ async function padGesture() {
   });
 }
 
+// The picture, the notices shown and the six touch controls, all inside the screen,
+// thumb-sized and apart from each other; upright the controls also keep off the picture.
+async function checkTouchLayout(page, width, height, upright) {
+  const layout = await page.evaluate(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return { name: e.dataset.control || e.id, x: r.left, y: r.top, w: r.width, h: r.height }; };
+    return { canvas: box(document.getElementById('canvas')),
+             controls: [...document.querySelectorAll('[data-control]')].filter((e) => e.offsetParent).map(box),
+             notices: [...document.querySelectorAll('#notices > *')].filter((e) => !e.hidden).map(box) };
+  });
+  const inside = (b) => b.x >= 0 && b.y >= 0 && b.x + b.w <= width && b.y + b.h <= height;
+  const apart = (a, b) => a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+  const allApart = (boxes) => boxes.every((a, i) => boxes.every((b, j) => i === j || apart(a, b)));
+  const names = layout.controls.map((c) => c.name).sort().join(',');
+  const where = `${width}x${height}`;
+  console.log(`touch layout ${where}: canvas ${JSON.stringify(layout.canvas)}, controls ${JSON.stringify(layout.controls)}`);
+  check(names === 'attack,down,jump,left,right,up', `${where}: the six controls are shown on a touch screen (${names})`);
+  const all = [layout.canvas, ...layout.notices, ...layout.controls];
+  const fitted = upright ? allApart(all) : allApart(layout.controls);
+  const picture = Math.min(width, height * 4 / 3);
+  check(all.every(inside) && fitted && Math.abs(layout.canvas.w - picture) < 1 &&
+        layout.controls.every((c) => c.w >= 56 && c.h >= 56),
+        `${where}: the picture at full size, the notices and thumb-sized controls all fit` +
+        (upright ? ' without covering each other' : ', the controls apart'));
+  return layout;
+}
+
 // ---- a phone: 390x844, touch only ----
 async function touchScreen() {
   await withBrowser(async (browser) => {
@@ -616,21 +651,12 @@ async function touchScreen() {
     await page.goto(url);
     await waitRunning(page);
     await sleep(300);
-    const layout = await page.evaluate(() => {
-      const box = (e) => { const r = e.getBoundingClientRect(); return { name: e.dataset.control || e.id, x: r.left, y: r.top, w: r.width, h: r.height }; };
-      return { canvas: box(document.getElementById('canvas')),
-               controls: [...document.querySelectorAll('[data-control]')].filter((e) => e.offsetParent).map(box),
-               notices: [...document.querySelectorAll('#notices > *')].filter((e) => !e.hidden).map(box) };
-    });
-    const inside = (b) => b.x >= 0 && b.y >= 0 && b.x + b.w <= 390 && b.y + b.h <= 844;
-    const apart = (a, b) => a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
-    const names = layout.controls.map((c) => c.name).sort().join(',');
-    console.log(`touch layout: canvas ${JSON.stringify(layout.canvas)}, controls ${JSON.stringify(layout.controls)}`);
-    check(names === 'attack,down,jump,left,right,up', `the six controls are shown on a touch screen (${names})`);
-    const all = [layout.canvas, ...layout.notices, ...layout.controls];
-    check(all.every(inside) && all.every((a, i) => all.every((b, j) => i === j || apart(a, b))) &&
-          layout.canvas.w === 390 && layout.controls.every((c) => c.w >= 56 && c.h >= 56),
-          'on 390x844 the picture, the notices and thumb-sized controls all fit without covering each other');
+    const layout = await checkTouchLayout(page, 390, 844, true);
+    await page.setViewport({ width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+    await sleep(200);
+    await checkTouchLayout(page, 844, 390, false);
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+    await sleep(200);
 
     // A tap on NO, then the controls through the menu into a stage.
     const c = layout.canvas;
