@@ -108,10 +108,19 @@ uint8_t haze(int x, int y, double t, bool warm = false) {
 // body thinning into the sky's colour. The lower part repeats as the near fill, so it
 // is the sky's colour with a few streaks of haze, periodic over 64 rows.
 Canvas mist_bank(int w, int h, int base, int fill_top, bool warm) {
+    // Round billows side by side, periodic over the width, like the clouds' puffs.
+    struct Billow {
+        double at, radius;
+    };
+    const Billow billows[] = {{0.10, 11}, {0.33, 8}, {0.52, 13}, {0.78, 9}};
     auto top = [&](int x) {
-        const double t = 2 * PI * x / w;
-        return base - 5 * std::abs(std::sin(t * 2 + 0.4)) - 3 * std::abs(std::sin(t * 5 + 1.7)) -
-               4 * smooth_noise(x, 0, 5, w, 5, 18);
+        double y = base;
+        for (const Billow& b : billows) {
+            double dx = x + 0.5 - b.at * w;
+            dx -= w * std::round(dx / w);
+            if (std::abs(dx) < b.radius) y = std::min(y, base + 3 - std::sqrt(b.radius * b.radius - dx * dx));
+        }
+        return y;
     };
     return layer(w, h, top, [&](int x, int y, int depth) {
         if (y >= fill_top) {
@@ -119,10 +128,10 @@ Canvas mist_bank(int w, int h, int base, int fill_top, bool warm) {
             const double streak = smooth_noise(x * 0.25, fy, 4, w / 4, 64, 17);
             return haze(x, fy, streak > 0.72 ? 0.6 : 1.0, warm);
         }
-        // A soft dithered top, a thin lit rim, then the haze thins with depth and in
-        // slow horizontal streaks.
-        if (depth < 4 && dither(x, y) > (depth + 1) / 5.0) return CLEAR;
-        if (depth < 3) return haze(x, y, 0.0, warm);
+        // A soft top, a rim lit where the billow faces the light, then the haze thins
+        // with depth and in slow horizontal streaks.
+        if (depth < 2 && dither(x, y) > (depth + 1) / 3.0) return CLEAR;
+        if (depth < 3 && top(x + 1) >= top(x)) return haze(x, y, 0.0, warm);
         const double streak = smooth_noise(x * 0.25, y, 4, w / 4, h, 16) - 0.5;
         return haze(x, y, (depth - 3) / 18.0 + 0.35 + streak * 0.5, warm);
     });
