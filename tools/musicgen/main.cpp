@@ -58,8 +58,9 @@ void report_form(const Score& score, const Pcm& pcm, double scale) {
     }
     const Repeat r = most_repeated_section(score);
     const Thin thin = thin_stretch(pcm);
-    std::printf("  most repeated section: bars %d-%d, %d times; thin stretch %.1f s (%.1f bars) from %.2f s\n",
-                r.bar + 1, r.bar + SECTION_BARS, r.times, thin.seconds, thin.seconds / bar_seconds(score), thin.from);
+    std::printf("  most repeated section: bars %d-%d, %d times; thin stretch %.1f s (%.1f bars) from %.2f s; %s\n",
+                r.bar + 1, r.bar + SECTION_BARS, r.times, thin.seconds, thin.seconds / bar_seconds(score), thin.from,
+                closes_home(score) ? "closes on a full cadence home" : "leads back into its start");
     std::printf("  phrases of %d bars (dB against the rms):", PHRASE_BARS);
     for (double d : phrase_levels(pcm, bar_seconds(score))) std::printf(" %+.1f", d);
     std::printf("\n");
