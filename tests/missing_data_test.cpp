@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "core/resources.h"
+#include "support/files.h"
+#include "world/stage/stage_file.h"
 
 namespace vorlank {
 namespace {
@@ -29,15 +33,28 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     void copy_built_data() { fs::copy(BUILT_DATA, dir / "data", fs::copy_options::recursive); }
     std::string line() { return missing_data_line(dir.string(), SHOWN); }
+    static bool matches(const std::string& text, const std::string& pattern) {
+        return std::regex_match(text, std::regex(pattern));
+    }
     fs::path dir;
 };
 
 TEST_F(MissingDataTest, CompleteDataSaysNothing) {
     copy_built_data();
     EXPECT_EQ(line(), "");
-    // A stage music file beyond the menu's is named by its stage file, not looked for.
-    fs::remove(dir / "data/bgm2.ogg");
-    EXPECT_EQ(line(), "");
+}
+
+// The music of a stage is named inside its stage file, and is looked for all the same.
+TEST_F(MissingDataTest, AStagesOwnMusicIsLookedFor) {
+    copy_built_data();
+    const std::vector<uint8_t> bytes = test::read_file((dir / "data/stg_00").string());
+    StageData stage{};
+    ASSERT_TRUE(decode_stage(bytes.data(), bytes.size(), stage));
+    const std::string music = "bgm" + std::to_string(stage.music_number) + ".ogg";
+    ASSERT_NE(music, "bgm4.ogg") << "the first stage plays the menu's music: pick another stage";
+    ASSERT_TRUE(fs::remove(dir / "data" / music));
+    EXPECT_PRED2(matches, line(), ("vorlank: " + std::string(SHOWN) + "/data lacks 1 of the game's [0-9]+ files \\(" +
+                                                music + "\\); the game runs without them"));
 }
 
 TEST_F(MissingDataTest, EachWayOfMissingNamesItAndTheDirectory) {
@@ -72,12 +89,14 @@ TEST_F(MissingDataTest, IncompleteDataListsWhatIsMissingInLoadingOrder) {
     fs::remove(dir / "data/3.wav");
     fs::remove(dir / "data/img_font0");
     fs::create_directory(dir / "data/img_font0");  // a directory where a file belongs is no file
-    EXPECT_EQ(line(), std::string("vorlank: ") + SHOWN +
-                          "/data lacks 3 of the game's 47 files (img_font0, 3.wav, stg_12); the game runs without them");
+    // stg_12's music is no longer known, so the count of the game's files is not fixed.
+    EXPECT_PRED2(matches, line(), ("vorlank: " + std::string(SHOWN) +
+                                                "/data lacks 3 of the game's [0-9]+ files \\(img_font0, 3.wav, "
+                                                "stg_12\\); the game runs without them"));
     for (const char* name : {"img_chara0", "img_title", "0.wav", "bgm4.ogg", "icon.bmp"}) fs::remove(dir / "data" / name);
-    EXPECT_EQ(line(), std::string("vorlank: ") + SHOWN +
-                          "/data lacks 8 of the game's 47 files (img_chara0, img_font0, img_title, 0.wav, 3.wav and 3 "
-                          "more); the game runs without them");
+    EXPECT_PRED2(matches, line(), ("vorlank: " + std::string(SHOWN) +
+                                                "/data lacks 8 of the game's [0-9]+ files \\(img_chara0, img_font0, "
+                                                "img_title, 0.wav, 3.wav and 3 more\\); the game runs without them"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "core/scene.h"
 #include "platform/audio.h"
 #include "platform/images.h"
+#include "world/stage/stage_file.h"
 
 namespace vorlank {
 
@@ -28,20 +30,40 @@ constexpr int32_t DIFFICULTIES = 3;
 constexpr int32_t STAGES_PER_RUN = 3;
 constexpr size_t NAMES_SHOWN = 5;  // a longer list is cut short, to keep it one line
 
-// Every file under data/ that start-up and the runs read by a fixed name, as data/NAME.
-// A stage's own music is named inside its stage file and is not looked for here.
-std::vector<std::string> expected_data_files() {
+// The music a stage file names, as data/bgmN.ogg; empty for a file that cannot be read
+// as a stage (whose own trouble is another matter).
+std::string stage_music(const std::string& stage_path) {
+    static StageData scratch;  // large: kept out of the stack
+    std::FILE* file = std::fopen(stage_path.c_str(), "rb");
+    if (file == nullptr) return std::string();
+    std::vector<uint8_t> bytes(STAGE_FILE_SIZE);
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    if (!decode_stage(bytes.data(), got, scratch)) return std::string();
+    return "data/bgm" + std::to_string(scratch.music_number) + ".ogg";
+}
+
+// Every file under data/ that start-up and the runs read, as data/NAME: the manifest,
+// the menu's music, the window icon, the nine stages and the music each stage names.
+// `directory` is where the stage files are read from for their music.
+std::vector<std::string> expected_data_files(const std::string& directory) {
     std::vector<std::string> files;
     for (const TextureManifestRow& row : TEXTURE_MANIFEST) files.emplace_back(row.path);
     for (int32_t sound = 0; sound < SOUND_FILES; ++sound) files.push_back("data/" + std::to_string(sound) + ".wav");
     files.emplace_back(MENU_MUSIC);
     files.emplace_back(WINDOW_ICON);
+    std::vector<std::string> music;
     for (int32_t d = 0; d < DIFFICULTIES; ++d) {
         for (int32_t i = 0; i < STAGES_PER_RUN; ++i) {
             char path[32];
             std::snprintf(path, sizeof path, "data/stg_%02d", static_cast<int>(stage_number_for(d, i)));
             files.emplace_back(path);
+            const std::string named = stage_music(directory + "/" + path);
+            if (!named.empty()) music.push_back(named);
         }
+    }
+    for (const std::string& named : music) {
+        if (std::find(files.begin(), files.end(), named) == files.end()) files.push_back(named);
     }
     return files;
 }
@@ -72,7 +94,7 @@ std::string missing_data_line(const std::string& directory, const std::string& s
         return "vorlank: " + shown + " cannot be read (" + std::strerror(error) + ")" + consequence;
     }
     if (!S_ISDIR(info.st_mode)) return "vorlank: " + shown + " is not a directory" + consequence;
-    const std::vector<std::string> files = expected_data_files();
+    const std::vector<std::string> files = expected_data_files(directory);
     std::vector<std::string> missing;
     for (const std::string& file : files) {
         if (!readable_file(directory + "/" + file)) missing.push_back(file.substr(std::strlen(DATA_PREFIX)));
