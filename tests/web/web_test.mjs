@@ -15,7 +15,8 @@
 //    Escape, with the save kept.
 // 3. The results page's score in the save survives a reload and a browser restart.
 // 4. Each failure said in words: a file that fails to load, is cut short or damaged, no
-//    WebAssembly, no WebGL, no IndexedDB (the game plays on), JavaScript off.
+//    WebAssembly, no WebGL, no IndexedDB and data cut short in the music (the game
+//    plays on in both), JavaScript off.
 // 5. At 1.5 Mbit/s: the question within 8 s, the progress in bytes and percent, the
 //    music after it. 6. A gamepad's first button as the gesture for the sound.
 // 7. A 390x844 touch screen: the layout, a tap on the question, the touch controls
@@ -520,6 +521,23 @@ async function failurePages() {
                                                 document.getElementById('message').hidden]);
     check(title !== null && notices[0] && notices[1], 'without IndexedDB the game plays on and the page says nothing is saved');
     await page.close();
+
+    // A connection that breaks off in the music: the game plays on, and the page says
+    // which music stays silent.
+    const cut = await openPage(browser);
+    await cut.setRequestInterception(true);
+    cut.on('request', (request) => (path.basename(new URL(request.url()).pathname) === 'vorlank.data'
+      ? answer(200, realData.subarray(0, realData.length - 100000))(request) : request.continue()));
+    await cut.goto(url);
+    await waitRunning(cut);
+    await cut.keyboard.press('KeyN');
+    const played = await waitState(cut, (s) => s.scene === SCENE.title, 'the title without all music').catch(() => null);
+    const late = await cut.waitForFunction(() => !document.getElementById('late').hidden &&
+      document.getElementById('late').textContent, { timeout: 10000 }).then((h) => h.jsonValue()).catch(() => '');
+    check(played !== null && /arrived incomplete.*stays silent/.test(late) &&
+          (await cut.evaluate(() => document.getElementById('message').hidden)),
+          `data cut short in the music: the game plays on and the page says "${late.trim()}"`);
+    await cut.close();
 
     // With JavaScript off, the page says it needs it (and shows no "Loading").
     const off = await browser.newPage();
