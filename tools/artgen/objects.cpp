@@ -8,6 +8,7 @@
 // which is mostly the body of ground and fill: those bodies stay of middle lightness
 // in every place. The dark, massive pieces that close a cave or a castle in are the
 // walls, ceilings and pillars.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -727,6 +728,48 @@ void paint_piece(Canvas& sheet, const ArtRect& r, int id, const Piece& p) {
         for (int x = 0; x < r.w; ++x) sheet.put(r.u + x, r.v + y, c.at(x, y) == CLEAR && !key ? ink() : c.at(x, y));
 }
 
+// The end of a ground piece at a pit, in the places whose stages drop into one: the top
+// reaches the brink and curls over it, the face under it falls away into shadow, so a
+// pit's edge reads as a drop and never as a step down onto more ground. The far side
+// continues the plain ground texture, so a lip butts seamlessly onto a ground piece.
+void paint_lip(Canvas& sheet, const ArtRect& r, int id, bool pit_on_right) {
+    Piece ground{GROUND};
+    ground.top = true;
+    paint_piece(sheet, r, id, ground);
+    const Ramp face = id == CANYON ? ramp("dusk") : (id == FOREST ? ramp("loam") : ramp("earth"));
+    const uint8_t hollow = id == CANYON ? ramp("dusk").at(0) : ink();
+    for (int y = 0; y < r.h; ++y) {
+        // How far the face has receded from the brink at this row: the lip overhangs, and
+        // the rock or earth beneath is undercut more the deeper it goes.
+        const int under = y < TOP_ROWS ? 0 : std::min(10, (y - TOP_ROWS) / 5 + static_cast<int>(noise(y / 3, 0, 91 + id) * 2.5));
+        for (int e = 0; e < 16; ++e) {
+            const int x = pit_on_right ? r.w - 1 - e : e;
+            uint8_t c = sheet.at(r.u + x, r.v + y);
+            if (c == CLEAR && y < TOP_ROWS) continue;  // open air over a keyed top
+            if (e < under) {
+                c = hollow;
+                // Roots and runners hang out of the dark under the lip.
+                if (id != CANYON && wrap(y * 3 + e * 7, 23) == 0 && y < r.h - 6) c = id == FOREST ? ramp("bark").at(1) : ramp("grass").at(0);
+            } else if (e == under && y >= TOP_ROWS - 2) {
+                c = ink();
+            } else if (y >= TOP_ROWS - 2) {
+                // The face in shadow, darkest at the brink.
+                const int d = e - under;
+                const int level = d < 2 ? 0 : (d < 5 ? 1 : (d + dither(x, y) * 3 < 9 ? 1 : -1));
+                if (level >= 0) c = face.at(level);
+            } else if (e == 0 && y == 0) {
+                c = ink();  // the rounded brink
+            }
+            sheet.put(r.u + x, r.v + y, c);
+        }
+        // A tuft of the top hangs over the brink.
+        if (y >= TOP_ROWS - 2 && y < TOP_ROWS + 4 && noise(y, 1, 93 + id) > 0.45) {
+            const int x = pit_on_right ? r.w - 2 : 1;
+            const uint8_t tuft = id == CANYON ? ramp("sand").at(3) : (id == FOREST ? ramp("leaves").at(2) : ramp("grass").at(2));
+            sheet.put(r.u + x, r.v + y, tuft);
+        }
+    }
+}
 
 // Paints one family of pieces: the rectangles named with suffix ("" or "/2") in look.
 void paint_family(SheetCanvas& s, int look, const std::string& suffix) {
@@ -767,7 +810,15 @@ void paint_family(SheetCanvas& s, int look, const std::string& suffix) {
     paint_piece(s.canvas, s.rect(std::string("girder") + suffix), look, girder);
     paint_piece(s.canvas, s.rect(std::string("step") + suffix), look, step);
     paint_piece(s.canvas, s.rect(std::string("slab") + suffix), look, step);
-    paint_piece(s.canvas, s.rect(std::string("ground_wide") + suffix), look, ground);
+    const ArtRect& wide = s.rect(std::string("ground_wide") + suffix);
+    if (suffix.empty() && (look == GRASSLAND || look == CANYON || look == FOREST)) {
+        // These places keep the wide ground for the two ends of ground at a pit: the
+        // brink on the right, then the brink on the left.
+        paint_lip(s.canvas, ArtRect{"lip_right", wide.u, wide.v, wide.w / 2, wide.h}, look, true);
+        paint_lip(s.canvas, ArtRect{"lip_left", wide.u + wide.w / 2, wide.v, wide.w / 2, wide.h}, look, false);
+    } else {
+        paint_piece(s.canvas, wide, look, ground);
+    }
 }
 
 }  // namespace
