@@ -30,10 +30,10 @@ case "$mode" in
     exit 2
     ;;
 esac
-# Only the test run needs Debian's own package checkers, and debootstrap for the
-# minimal Debian 12 the package is installed in.
+# Only the test run needs Debian's own package and desktop entry checkers, and
+# debootstrap for the minimal Debian 12 the package is installed in.
 if [ "$mode" = test ]; then
-  packages+=(lintian appstream debootstrap)
+  packages+=(lintian appstream desktop-file-utils debootstrap)
 fi
 # The browser build: Debian's Emscripten; its test drives Debian's Chromium with
 # puppeteer-core from npm (a node of the machine's own is fine if it brings npm).

@@ -178,7 +178,11 @@ grep -qxF 'Exec="'"${scratch//\\/\\\\}"'/home/.local/my \\$games \\"here\\"/bin/
   "$local_prefix/share/applications/vorlank.desktop" \
   || { grep Exec "$local_prefix/share/applications/vorlank.desktop"; fail "the private desktop entry does not name its launcher in full"; }
 if command -v desktop-file-validate >/dev/null 2>&1; then
-  desktop-file-validate "$local_prefix/share/applications/vorlank.desktop" || fail "the private desktop entry is not valid"
+  for entry in "$root/usr/share/applications/vorlank.desktop" "$local_prefix/share/applications/vorlank.desktop"; do
+    desktop-file-validate "$entry" || fail "$entry is not a valid desktop entry"
+  done
+else
+  echo "desktop-file-validate is not installed: the desktop entries were not validated"
 fi
 # Its data stays apart from the player's directory, even with XDG_DATA_HOME at the
 # prefix's own share/.
