@@ -188,7 +188,9 @@ TEST_F(SaveCrash, ThePlayersPermissionsDecide) {
     old.cleared[0] = old.cleared[1] = 1;
     old.high_scores[0][0] = 90000;
     old.high_scores[1][0] = 80000;
-    const std::vector<uint8_t> old_bytes = encoded(old);
+    // Bytes past the record, which a written file no longer carries, in place or replaced.
+    std::vector<uint8_t> old_bytes = encoded(old);
+    old_bytes.resize(old_bytes.size() + 100, 0x5A);
     SaveData fresh = old;
     ASSERT_EQ(insert_score_into(fresh, 0, 41750), 1);
     const std::vector<uint8_t> fresh_bytes = encoded(fresh);

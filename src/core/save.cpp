@@ -2,9 +2,10 @@
 // The file is 268 little-endian int32 in record order, read and written field by field.
 // A save is never traded for less than it held: it is replaced atomically where its
 // directory allows, rewritten in place where only the file is writable, and left alone
-// when it could not be read or is not a plain file. A file of the wrong size loses
-// nothing either: a short one fills the record from its start (the rest zero) and is
-// written back whole, a longer one keeps its bytes past the record.
+// when it could not be read or is not a plain file. A file of the wrong size is read
+// for what it holds of the record (a short one fills it from its start, the rest zero)
+// and written back as the record alone: the record has no header, so bytes past it are
+// not the game's.
 #include "core/save.h"
 
 #include <dirent.h>
@@ -175,25 +176,6 @@ bool name_temporary(int fd, const std::string& target, std::string& named) {
     return false;
 }
 
-// Bytes that a longer file carries past the record are not ours to drop: they follow
-// the new record, so rewriting such a file loses nothing.
-bool copy_tail(const std::string& target, int to) {
-    const int from = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (from < 0) return false;
-    bool ok = ::lseek(from, SAVE_FILE_SIZE, SEEK_SET) == SAVE_FILE_SIZE;
-    uint8_t chunk[65536];
-    while (ok) {
-        const ssize_t got = read_up_to(from, chunk, sizeof chunk);
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = write_all(to, chunk, static_cast<size_t>(got));
-    }
-    ::close(from);
-    return ok;
-}
-
 enum class Replace { DONE, FAILED, DIRECTORY_REFUSED };
 
 // Writes a complete new file beside the target and renames it over the target: the old
@@ -211,7 +193,6 @@ Replace replace_save(const std::string& target, const struct stat* old, const ui
         if (other_owner && ::fchown(fd, old->st_uid, old->st_gid) != 0) errno = 0;
     }
     ok = ok && write_all(fd, bytes, SAVE_FILE_SIZE);
-    if (ok && old != nullptr && old->st_size > SAVE_FILE_SIZE) ok = copy_tail(target, fd);
     ok = ok && ::fsync(fd) == 0;
     if (ok && named.empty()) ok = name_temporary(fd, target, named);
     ok = ::close(fd) == 0 && ok;
@@ -225,13 +206,15 @@ Replace replace_save(const std::string& target, const struct stat* old, const ui
     return Replace::DONE;
 }
 
-// A directory that may not be changed, holding a save that may: the record is written
-// over the file's start as the plain "wb" write would, and synced.
+// A directory that may not be changed, holding a save that may: the file becomes the
+// record, as the plain "wb" write would leave it, and is synced.
 void rewrite_in_place(const std::string& target, const uint8_t* bytes) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && write_all(fd, bytes, SAVE_FILE_SIZE)) ::fsync(fd);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && write_all(fd, bytes, SAVE_FILE_SIZE) &&
+        ::ftruncate(fd, SAVE_FILE_SIZE) == 0)
+        ::fsync(fd);
     ::close(fd);
 }
 
