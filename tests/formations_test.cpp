@@ -84,15 +84,30 @@ TEST_F(FormationsTest, SpawnUsesOnlyTheCursorSlot) {
     EXPECT_EQ(formation_cursor, 0);
 }
 
-TEST_F(FormationsTest, TypesWithoutATableAreDroppedAtSpawn) {
+TEST_F(FormationsTest, TypesEightAndNineAreDroppedAtSpawn) {
     spawn_formation(8, 0, 0);
     spawn_formation(9, 0, 0);
-    spawn_formation(-1, 0, 0);  // a stage's negative parameter byte
-    spawn_formation(-128, 0, 0);
-    for (int32_t slot = 0; slot < 4; ++slot) EXPECT_EQ(formations[slot].type, 0) << slot;
-    EXPECT_EQ(formation_cursor, 4);
+    for (int32_t slot = 0; slot < 2; ++slot) EXPECT_EQ(formations[slot].type, 0) << slot;
+    EXPECT_EQ(formation_cursor, 2);
     spawn_formation(18, 0, 0);  // 10 and above are kept, but inert
-    EXPECT_EQ(formations[4].type, 18);
+    EXPECT_EQ(formations[2].type, 18);
+}
+
+// A stage's negative parameter byte: written like any type, never run, never counted,
+// and its slot stays taken for the rest of the stage.
+TEST_F(FormationsTest, NegativeTypeHoldsItsSlotWithoutRunning) {
+    set_table(1, 1, 1, {{0}});
+    spawn_formation(-3, -100, 0);
+    EXPECT_EQ(formations[0].type, -3);
+    EXPECT_EQ(formations[0].bonus_eligible, 1);
+    for (int32_t i = 0; i < 16; ++i) spawn_formation(1, 100000, 0);  // the 16th meets slot 0
+    EXPECT_EQ(formations[0].type, -3);
+    EXPECT_EQ(formation_cursor, 1);
+    camera.x = 0;
+    update_formations();
+    EXPECT_EQ(active_formation_count, 15);
+    EXPECT_EQ(formations[0].triggered, 0);
+    EXPECT_EQ(enemy_cursor, 0);
 }
 
 TEST_F(FormationsTest, TypeTenOrMoreIsCountedForeverButNeverRuns) {

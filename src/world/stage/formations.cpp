@@ -20,11 +20,9 @@ constexpr int32_t APPEAR_FOLLOWER = 3;
 bool has_table(int32_t t) { return t >= 0 && t < FORMATION_TABLES; }
 
 // Types 8 and 9 would run but have no table to read; larger types stay inert anyway. A
-// negative type (the script's parameter is a signed byte) has no table either, and
-// written into a slot it would hold the slot for the rest of the stage without running.
-bool lacks_table(int32_t type) {
-    return type < 0 || (type >= FORMATION_TABLES && type < FORMATION_TYPE_DIGITS);
-}
+// negative type (the script's parameter is a signed byte) is written like any other:
+// it never runs, and holds its slot for the rest of the stage.
+bool lacks_table(int32_t type) { return type >= FORMATION_TABLES && type < FORMATION_TYPE_DIGITS; }
 
 int32_t entry_facing(int32_t flags, double px) {
     switch (flags & ENTRY_FACING_MASK) {
