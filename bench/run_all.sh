@@ -57,6 +57,21 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? 1 : 0 }'; }
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a >= b) ? 1 : 0 }'; }
 now() { echo "$EPOCHREALTIME"; }
+# Answers the start-up question No as a player would, once the game's window is up;
+# without xdotool, waits out the minute after which the game takes no answer as No.
+answer_no() {
+  local window="" tries=0
+  if ! command -v xdotool >/dev/null; then sleep 61; return; fi
+  while [ -z "$window" ] && [ "$tries" -lt 200 ] && kill -0 "$1" 2>/dev/null; do
+    window=$(xdotool search --pid "$1" --name Vorlank 2>/dev/null | head -n 1)
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  [ -n "$window" ] || { echo "the game's window did not appear" >&2; return 1; }
+  sleep 1  # the question reads the key from its first frames on
+  xdotool windowfocus "$window" 2>/dev/null || true
+  xdotool key --window "$window" n
+}
 
 budget_lines() { sed -n '/^figure (median)/,$p' "$1" | tail -n +2; }
 
@@ -219,10 +234,11 @@ mkdir -p "$game_home"
    exec "$build/vorlank" </dev/null >/dev/null 2>&1) || true
 echo "== title screen: CPU use, pacing and memory over $title_seconds s; then $play_seconds s of EASY stage 1"
 out="$scratch/title.txt"
-(cd "$game_dir" && HOME="$game_home" MESA_SHADER_CACHE_DIR="$warm_cache" VORLANK_QUESTION_SECONDS=0 \
+(cd "$game_dir" && HOME="$game_home" MESA_SHADER_CACHE_DIR="$warm_cache" \
    LD_PRELOAD="$probe $heap_probe" VORLANK_PROBE_OUT="$out" VORLANK_HEAP_OUT="$scratch/game_heap.txt" \
    exec "$build/vorlank" </dev/null >/dev/null 2>&1) &
 game_pid=$!
+answer_no "$game_pid"
 sleep 5  # the logo scene takes about two seconds
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }

@@ -154,14 +154,14 @@ class DamagedData : public ::testing::Test {
         }
     }
 
-    // Every scene of the way in was reached and nothing went out of range.
-    // A longer save keeps its bytes past the record, so it is not cut to the record's size.
-    static void expect_game_went_on(const Outcome& outcome, uintmax_t save_size = SAVE_FILE_SIZE) {
+    // Every scene of the way in was reached, nothing went out of range, and the logo wrote
+    // the save: the record, whatever size the file had before.
+    static void expect_game_went_on(const Outcome& outcome) {
         for (int32_t scene_id : {SCENE_LOGO, SCENE_TITLE, SCENE_GAMEPLAY})
             EXPECT_TRUE(outcome.scenes.count(scene_id)) << "scene " << scene_id << " was never reached";
         EXPECT_GT(outcome.gameplay_frames, FRAMES / 2) << "too little play";
         EXPECT_EQ(outcome.broken, "") << "out of range";
-        EXPECT_EQ(fs::file_size(SAVE_PATH), save_size) << "the logo writes the save";
+        EXPECT_EQ(fs::file_size(SAVE_PATH), static_cast<uintmax_t>(SAVE_FILE_SIZE)) << "the logo writes the save";
     }
 
     // A palette image that could not be read whole leaves its slot empty.
@@ -258,7 +258,7 @@ TEST_F(DamagedData, DamagedSaveFileGivesAPlayableGame) {
         make_data({}, nullptr);
         write_bytes(SAVE_PATH, save);
         const Outcome outcome = run_main_loop();
-        expect_game_went_on(outcome, std::max<uintmax_t>(save.size(), SAVE_FILE_SIZE));
+        expect_game_went_on(outcome);
     }
     // A directory where the save should be: nothing can be read or written, play goes on.
     make_data({}, nullptr);

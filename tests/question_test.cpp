@@ -119,31 +119,9 @@ TEST(QuestionRules, NoAnswerInTimeIsNoEvenAcrossTheClockWrap) {
     EXPECT_EQ(question.answer, CHOICE_NO);
 }
 
-TEST(QuestionRules, TheWaitCanBeShortenedOnlyWithinTheMinute) {
-    struct Case {
-        const char* value;  // nullptr: unset
-        uint32_t expected;
-    };
-    const Case cases[] = {
-        {nullptr, QUESTION_TIMEOUT_MS}, {"", QUESTION_TIMEOUT_MS}, {"3", 3000}, {"0", 0}, {"60", 60000},
-        {"61", QUESTION_TIMEOUT_MS}, {"-1", QUESTION_TIMEOUT_MS}, {"2s", QUESTION_TIMEOUT_MS},
-        {"99999999999999999999", QUESTION_TIMEOUT_MS},
-    };
-    for (const Case& c : cases) {
-        if (c.value == nullptr) {
-            unsetenv(QUESTION_SECONDS_VARIABLE);
-        } else {
-            setenv(QUESTION_SECONDS_VARIABLE, c.value, 1);
-        }
-        EXPECT_EQ(question_timeout_ms(), c.expected) << (c.value ? c.value : "unset");
-    }
-    unsetenv(QUESTION_SECONDS_VARIABLE);
-}
-
 class AskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        unsetenv(QUESTION_SECONDS_VARIABLE);
         test::reset_game_state();
         headless::set_ticks(OPENED);
         init_platform("Vorlank", 640, 480, 0, 1);
@@ -181,32 +159,24 @@ TEST_F(AskTest, AnswersFromTheQueuedEvents) {
     }
 }
 
-// The rest of the start-up runs once, when the first frame is on the screen (presented
-// at the start of its slot, as the game does), whether the question is answered in that
-// frame or a second later.
+// The rest of the start-up runs once, when the first frame is on the screen, whether the
+// question is answered in that frame or later.
 uint64_t swaps_at_rest_of_start_up[2];
 int rest_of_start_up_calls = 0;
 void rest_of_start_up() { swaps_at_rest_of_start_up[rest_of_start_up_calls++ % 2] = headless::swap_count(); }
 
 TEST_F(AskTest, TheRestOfTheStartUpRunsOnceTheFirstFrameIsShown) {
-    present_at_slot_starts(true);
     for (const bool at_once : {true, false}) {
         rest_of_start_up_calls = 0;
         const uint64_t swaps_before = headless::swap_count();
-        if (at_once) {
-            headless::push_key(KEY_Y);
-        } else {
-            setenv(QUESTION_SECONDS_VARIABLE, "1", 1);
-        }
+        if (at_once) headless::push_key(KEY_Y);  // else it waits out its minute on the fake clock
         EXPECT_EQ(ask_fullscreen(rest_of_start_up), at_once);
         EXPECT_EQ(rest_of_start_up_calls, 1) << (at_once ? "answered at once" : "answered later");
         EXPECT_EQ(swaps_at_rest_of_start_up[0], swaps_before + 1) << (at_once ? "answered at once" : "answered later");
         if (!at_once) {
-            EXPECT_GT(headless::swap_count(), swaps_before + 30) << "the question waited its second";
+            EXPECT_GT(headless::swap_count(), swaps_before + 60) << "the question waited";
         }
     }
-    unsetenv(QUESTION_SECONDS_VARIABLE);
-    present_at_slot_starts(false);
 }
 
 TEST_F(AskTest, LeavesLaterEventsToTheGame) {
@@ -290,13 +260,6 @@ TEST_F(AskTest, NoAnswerForAMinuteIsNo) {
     const uint32_t waited = media::ticks() - OPENED;
     EXPECT_GE(waited, QUESTION_TIMEOUT_MS);
     EXPECT_LT(waited, QUESTION_TIMEOUT_MS + 100) << "it ends within a few frames of the minute";
-}
-
-TEST_F(AskTest, TheVariableShortensTheWait) {
-    setenv(QUESTION_SECONDS_VARIABLE, "2", 1);
-    EXPECT_FALSE(ask_fullscreen());
-    EXPECT_LT(media::ticks() - OPENED, 2100u);
-    unsetenv(QUESTION_SECONDS_VARIABLE);
 }
 
 TEST_F(AskTest, ReadsJoystickZero) {

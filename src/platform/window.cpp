@@ -33,15 +33,6 @@ constexpr uint32_t BACKLOG_LIMIT_MS = 50;  // further behind than this, the sche
 constexpr uint32_t SKIP_LATENESS_MS = 16;  // later than this, the next frame is not drawn
 
 int32_t video_width = 0, video_height = 0;  // the video mode, for mapping mouse positions
-bool presenting_at_slot_starts = false;
-bool frame_waiting = false;  // drawn and finished, shown when the current wait ends
-
-void show_waiting_frame() {
-    if (!frame_waiting) return;
-    frame_waiting = false;
-    media::swap();
-}
-
 // The GL state every drawing relies on; set again whenever the context is new.
 void set_gl_state() {
     // y grows downward: bottom 240, top 0.
@@ -117,7 +108,6 @@ void set_fullscreen(int32_t on) {
     bool new_context = false;
     if (media::set_fullscreen(video_width, video_height, on > 0, new_context)) fullscreen_on = on > 0 ? 1 : 0;
     if (!new_context) return;
-    frame_waiting = false;  // drawn into the old context
     set_gl_state();
     restore_textures();
 }
@@ -171,12 +161,6 @@ void pace_frame(int32_t frames) {
         }
     }
     end_frame_wait(now);
-    show_waiting_frame();
-}
-
-void present_at_slot_starts(bool on) {
-    presenting_at_slot_starts = on;
-    if (!on) show_waiting_frame();
 }
 
 void begin_frame_wait(int32_t frames) {
@@ -218,13 +202,6 @@ int32_t run_due_frames(bool (*frame)()) {
 
 void clear_screen() { media::clear(); }
 
-void present_screen() {
-    if (!presenting_at_slot_starts) {
-        media::swap();
-        return;
-    }
-    media::finish_drawing();
-    frame_waiting = true;
-}
+void present_screen() { media::swap(); }
 
 }  // namespace vorlank

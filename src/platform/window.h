@@ -23,11 +23,6 @@ void open_window(const char* caption, int32_t width, int32_t height, int32_t ful
 void open_audio_and_joysticks();
 int32_t poll_quit_events();
 void pace_frame(int32_t frames);
-// With this on, present_screen only finishes the drawing, and the next pace_frame shows
-// the frame when its wait ends: frames then appear at the starts of their slots, one
-// slot after they were drawn, instead of after however long the drawing took. The game's
-// own loop turns it on; the runner, the tests and the benchmarks present at once.
-void present_at_slot_starts(bool on);
 // pace_frame's schedule for a loop that must not block, such as one the browser calls back
 // (the main loop is a step function there): begin the wait after a frame, then ask whether
 // it is over at tick now; once it is, end it before running the next frame. The check and

@@ -49,8 +49,6 @@ int main() {
     // window opens first and goes full screen on Yes. It needs nothing but the window and
     // the font: the sound, the joysticks and the other pictures come once it is shown.
     open_window(WINDOW_CAPTION, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOWED, HIDE_CURSOR);
-    // Steady presents: the drawing's time, which varies, no longer moves them.
-    present_at_slot_starts(true);
     load_controls(controls_file_path());  // the player's own bindings over the defaults
     load_question_font();
     if (ask_fullscreen(finish_start_up)) set_fullscreen(1);

@@ -3,7 +3,6 @@
 // a frame with the window's events and the virtual buttons.
 #include "shell/question.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "core/resources.h"
@@ -19,8 +18,6 @@ namespace {
 
 constexpr int EXIT_ON_CLOSE = 1;  // as closing the game window does
 constexpr int32_t LEFT_MOUSE_BUTTON = 1;
-constexpr uint32_t MS_PER_SECOND = 1000;
-constexpr long MAX_QUESTION_SECONDS = QUESTION_TIMEOUT_MS / MS_PER_SECOND;
 constexpr const char* CHOICE_LABELS[CHOICE_COUNT] = {"YES", "NO"};
 
 constexpr ButtonBox PANEL = {24, 56, 272, 128};
@@ -171,15 +168,6 @@ void draw_question(const Question& question) {
     present_screen();
 }
 
-uint32_t question_timeout_ms() {
-    const char* value = std::getenv(QUESTION_SECONDS_VARIABLE);
-    if (value == nullptr || value[0] == '\0') return QUESTION_TIMEOUT_MS;
-    char* end = nullptr;
-    const long seconds = std::strtol(value, &end, 10);
-    if (*end != '\0' || seconds < 0 || seconds > MAX_QUESTION_SECONDS) return QUESTION_TIMEOUT_MS;
-    return static_cast<uint32_t>(seconds) * MS_PER_SECOND;
-}
-
 bool question_frame(Question& question) {
     update_buttons();
     question_buttons(question);
@@ -195,7 +183,7 @@ bool question_frame(Question& question) {
 }
 
 bool ask_fullscreen(void (*after_first_frame)()) {
-    Question question = open_question(current_tick(), question_timeout_ms());
+    Question question = open_question(current_tick(), QUESTION_TIMEOUT_MS);
     show_mouse_cursor(1);
     for (;;) {
         const bool answered = question_frame(question);

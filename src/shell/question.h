@@ -12,8 +12,6 @@ constexpr int32_t CHOICE_COUNT = 2;
 constexpr int32_t NO_CHOICE = -1;
 // A question nobody answers must not keep the game from starting.
 constexpr uint32_t QUESTION_TIMEOUT_MS = 60000;
-// Tests and unattended starts shorten the wait with this variable: whole seconds 0..60.
-constexpr const char* QUESTION_SECONDS_VARIABLE = "VORLANK_QUESTION_SECONDS";
 
 struct ButtonBox {
     int32_t x, y, w, h;  // logical pixels
@@ -40,8 +38,6 @@ void question_buttons(Question& question);
 // No answer within the time is No.
 void question_clock(Question& question, uint32_t now);
 void draw_question(const Question& question);
-// The wait from QUESTION_SECONDS_VARIABLE when it holds 0..60, else QUESTION_TIMEOUT_MS.
-uint32_t question_timeout_ms();
 // One frame of the question: the buttons, the window's events, the clock, the picture.
 // True once it is answered. A loop that cannot block (the browser's) calls it directly.
 bool question_frame(Question& question);

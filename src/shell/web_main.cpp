@@ -120,7 +120,7 @@ int main() {
     init_platform(WINDOW_CAPTION, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOWED, HIDE_CURSOR);
     load_controls(controls_file_path());  // none in a page unless put there; defaults then
     load_question_font();
-    question = open_question(current_tick(), question_timeout_ms());
+    question = open_question(current_tick(), QUESTION_TIMEOUT_MS);
     show_mouse_cursor(1);
     media::web::run_steps(step);
 }

@@ -105,23 +105,43 @@ done
 [ ! -e "$scratch/nohome" ] || fail "an option made the player's directory"
 
 # Runs a launcher as an unprivileged player (root writes anywhere, so a read-only player
-# directory is only read-only to someone else), with an offscreen GL context for the
-# window; nobody answers the start-up question, whose wait is cut to nothing. Prints
-# the status: 124 means the game was still playing when the time was up.
+# directory is only read-only to someone else) under a private X server, answers the
+# start-up question No as a player would, and lets the game play for a few seconds.
+# Prints the status: 124 means the game was still playing when the time was up.
 as_player() {
   if [ "$(id -u)" = 0 ]; then
     chown -R nobody:nogroup "$scratch/home" "$scratch/xdg" 2>/dev/null || true
-    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+    exec setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
   else
-    "$@"
+    exec "$@"
   fi
 }
+export -f as_player
+export scratch
+cat >"$scratch/play.sh" <<'PLAY'
+# Inside the private X server: the game in the background, No answered once its window
+# shows, then a few seconds of play.
+"$@" </dev/null >"$GAME_LOG" 2>&1 &
+game=$!
+window=$(timeout 20 xdotool search --sync --name '^Vorlank$' 2>/dev/null | head -n 1)
+if [ -n "$window" ]; then
+  sleep 1
+  xdotool key --window "$window" n
+fi
+for _ in $(seq 40); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$game" 2>/dev/null; then
+  kill "$game"
+  wait "$game" 2>/dev/null
+  echo 124
+else
+  wait "$game"
+  echo $?
+fi
+PLAY
 run_game() {
-  local status=0
-  as_player env -u DISPLAY -u WAYLAND_DISPLAY HOME="$1" XDG_DATA_HOME="${3:-}" SDL_VIDEODRIVER=offscreen \
-    SDL_AUDIODRIVER=dummy VORLANK_QUESTION_SECONDS=0 \
-    timeout 4 "$2" </dev/null >"$scratch/game.log" 2>&1 || status=$?
-  echo "$status"
+  GAME_LOG="$scratch/game.log" xvfb-run -a -s "-ac -screen 0 640x480x24" \
+    bash "$scratch/play.sh" as_player env -u WAYLAND_DISPLAY -u XAUTHORITY HOME="$1" XDG_DATA_HOME="${3:-}" \
+    SDL_AUDIODRIVER=dummy "$2"
 }
 mkdir -p "$scratch/home" "$scratch/xdg"
 home="$scratch/home"

@@ -11,7 +11,7 @@
 #   vk_wait_game_window          waits for the game's window; sets VK_WINDOW
 #   vk_wait_question             waits for the start-up question in it (No highlighted)
 #   vk_answer_question no|yes [key|click|wait]   answers it (Y/N, a click on the button,
-#                                or no answer: the caller shortened VORLANK_QUESTION_SECONDS);
+#                                or no answer, which the game takes as No after a minute);
 #                                returns at once, so a test sees the first frames after it
 #   vk_wait_question_closed      waits until the question is gone
 #   vk_window_geometry WIN       prints "X Y WIDTH HEIGHT"

@@ -38,18 +38,15 @@ for case in "none" "DISPLAY=:9999" "WAYLAND_DISPLAY=vorlank-none" "DISPLAY=:9999
   vk_log "$case: $(cat "$VK_SCRATCH/err.log"), status 1"
 done
 
-# An off-screen driver chosen by the caller is taken: the game starts, passes the
-# question (its wait cut to nothing) and writes its save on entering the logo.
-(cd "$VK_SCRATCH/game" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen VORLANK_QUESTION_SECONDS=0 \
+# An off-screen driver chosen by the caller is taken: the game opens its window there and
+# waits on the start-up question, saying nothing.
+(cd "$VK_SCRATCH/game" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen \
   SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$VK_SCRATCH" XDG_CONFIG_HOME="$VK_SCRATCH/config" \
   "$binary" </dev/null >"$VK_SCRATCH/out.log" 2>"$VK_SCRATCH/err.log") &
 game=$!
-end=$(vk_deadline "$LIMIT_SECONDS")
-until [ -e "$VK_SCRATCH/game/save" ]; do
-  kill -0 "$game" 2>/dev/null || vk_fail "with SDL_VIDEODRIVER=offscreen the game ended: $(cat "$VK_SCRATCH/err.log")"
-  vk_before "$end" || { kill "$game"; vk_fail "with SDL_VIDEODRIVER=offscreen the game wrote no save"; }
-  sleep 0.1
-done
+sleep 3
+kill -0 "$game" 2>/dev/null || vk_fail "with SDL_VIDEODRIVER=offscreen the game ended: $(cat "$VK_SCRATCH/err.log")"
+[ ! -s "$VK_SCRATCH/err.log" ] || vk_fail "with SDL_VIDEODRIVER=offscreen the game said: $(cat "$VK_SCRATCH/err.log")"
 kill "$game"
 wait "$game" 2>/dev/null
 vk_log "SDL_VIDEODRIVER=offscreen is honoured"

@@ -32,8 +32,10 @@ LEFT_BAR=160
 # through below it. A lost font texture would draw the whole cell.
 GLYPH_INK="60 89"
 GLYPH_GAP="60 92"
-# Long enough that a loaded machine still sees the question before it gives up.
-QUESTION_WAIT_SECONDS=15
+# The game gives up on an answer after a minute: still asked a little before that, gone
+# (as No) a little after.
+QUESTION_WAIT_SECONDS=60
+STILL_ASKED_SECONDS=55
 
 [ -d "$data" ] || vk_fail "no data directory at '$data'"
 
@@ -141,13 +143,16 @@ case "$mode" in
     quit_game
     ;;
   timeout)
-    export VORLANK_QUESTION_SECONDS=$QUESTION_WAIT_SECONDS
     vk_start_xvfb
     vk_start_game "$binary" "$data"
     vk_wait_question
-    sleep 1
-    vk_question_shown || vk_fail "the question did not wait for an answer"
-    vk_answer_question no wait
+    asked=$(date +%s)
+    sleep "$STILL_ASKED_SECONDS"
+    vk_question_shown || vk_fail "the question gave up after less than $STILL_ASKED_SECONDS s"
+    vk_wait_question_closed
+    waited=$(($(date +%s) - asked))
+    [ "$waited" -ge $((QUESTION_WAIT_SECONDS - 1)) ] || vk_fail "the question gave up after $waited s"
+    vk_log "no answer: the question closed after $waited s"
     expect_windowed_game
     quit_game
     ;;

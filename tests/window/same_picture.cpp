@@ -121,7 +121,7 @@ void compare_scene(const char* name, int32_t id, const std::function<void(int32_
 
 int main() {
     bench::start_game();
-    present_at_slot_starts(true);  // present_screen leaves the frame in the back buffer
+    media::sdl_gl::hold_swaps(true);  // present_screen leaves the frame in the back buffer
 
     for (int32_t choice : {CHOICE_NO, CHOICE_YES}) {
         Question question = open_question(current_tick(), QUESTION_TIMEOUT_MS);

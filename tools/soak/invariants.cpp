@@ -76,8 +76,11 @@ std::string check_slots(bool any_stage) {
         if (enemy.type > 0 && !finite(enemy.x, enemy.y)) return broken("enemy position not finite", enemy.type);
     }
     for (const Formation& formation : formations) {
-        const int32_t type_max = any_stage ? INT8_MAX : FORMATION_TABLES - 1;
-        if (formation.type < 0 || formation.type > type_max) return broken("formation type out of range", formation.type);
+        // A stage's parameter byte is signed: a crafted stage may leave any of its values,
+        // negative ones too, which hold their slot without running.
+        const int32_t type_min = any_stage ? INT8_MIN : 0, type_max = any_stage ? INT8_MAX : FORMATION_TABLES - 1;
+        if (formation.type < type_min || formation.type > type_max)
+            return broken("formation type out of range", formation.type);
         if (formation.type > 0 && (formation.cursor < 0 || formation.cursor > FORMATION_ENTRIES))
             return broken("formation entry cursor outside its table", formation.cursor);
     }

@@ -74,6 +74,7 @@ bool plain_drawing = true;  // the browser's GL emulation and rasteriser are ano
 #else
 bool plain_drawing = false;
 #endif
+bool swaps_held = false;  // see sdl_gl::hold_swaps
 
 // One call of the held run: a colour, or a quad with the colour it is drawn in.
 struct RunCall {
@@ -268,7 +269,6 @@ int init() {
     return SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);  // the page's canvas
 #else
     const bool chosen = variable_set("SDL_VIDEODRIVER");
-    if (!chosen && !variable_set("DISPLAY") && !variable_set("WAYLAND_DISPLAY")) return INIT_NO_DISPLAY;
     if (!variable_set(GL_SCALING_VARIABLE)) {
         setenv(GL_SCALING_VARIABLE, "0", 1);
         gl_scaling = false;
@@ -276,7 +276,12 @@ int init() {
     ticks();  // the clock counts from here
     // Audio and the joysticks start with their first use, after the window's first frame.
     const int started = SDL_Init(SDL_INIT_VIDEO);
-    if (started < 0 || chosen || !unseen_driver(video_driver_name())) return started;
+    if (chosen) return started;
+    // Left to itself SDL tries every driver that can show a window; none opening means
+    // there is no display, and one that shows nothing (which SDL takes only when asked)
+    // would leave the game running unseen.
+    if (started < 0) return INIT_NO_DISPLAY;
+    if (!unseen_driver(video_driver_name())) return started;
     SDL_Quit();
     return INIT_NO_DISPLAY;
 #endif
@@ -488,17 +493,22 @@ void clear() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void swap() {
-    end_quads();
-    SDL_GL_SwapBuffers();
-}
-
 void finish_drawing() {
     end_quads();
     glFinish();
 }
 
+void swap() {
+    if (swaps_held) {
+        finish_drawing();
+        return;
+    }
+    end_quads();
+    SDL_GL_SwapBuffers();
+}
+
 void sdl_gl::set_plain_drawing(bool on) { plain_drawing = on; }
+void sdl_gl::hold_swaps(bool on) { swaps_held = on; }
 
 // ---- audio ----
 namespace {
