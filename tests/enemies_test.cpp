@@ -8,6 +8,8 @@
 
 #include "core/run_state.h"
 #include "core/scene.h"
+#include "platform/draw.h"
+#include "platform/random.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
 #include "world/enemies/enemies.h"
@@ -416,6 +418,151 @@ TEST_F(EnemiesTest, LargeEnemyTakesFiveScoringHits) {
         brute.vy = 0;
     }
 }
+
+// ---- hits when the effect table is full, and when it has room ----
+// The expectations are worked out from the rules of a hit, not taken from either of the
+// code's two ways of applying hits: both must meet them.
+
+// The generator as the rules define it, stepped here on its own.
+struct Draws {
+    uint32_t state;
+    int32_t next() {
+        state = state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+        return static_cast<int32_t>((state >> 16) & 0x7fffu);
+    }
+    void skip(int64_t count) {
+        while (count-- > 0) next();
+    }
+};
+
+constexpr int32_t SPARK_DRAWS = 4;    // direction, speed, angle, spin sense
+constexpr int32_t SPARKS_PER_HIT = 6;
+constexpr int32_t KNOCK_OUT_DRAWS = 2;
+
+int32_t digit_effects(int32_t hits) { return hits < 2 ? 0 : hits < 10 ? 1 : 2; }
+
+void fill_effect_table() {
+    for (Effect& effect : effects) {
+        effect = Effect{};
+        effect.kind = EFFECT_SPARK;
+        effect.alpha = 99;
+    }
+}
+
+class FullEffectTableTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        test::reset_game_state(7);
+        enemy_hits_one_by_one = GetParam();
+        player.x = 100000;  // out of every enemy's and pickup's reach
+    }
+    void TearDown() override { enemy_hits_one_by_one = false; }
+};
+
+// One slash through 120 walkers: combo counts past 9 and past 99, a heart at every
+// seventh knock-out, and every spark's numbers drawn although none can be shown.
+TEST_P(FullEffectTableTest, ABoxThroughACrowdDrawsAndCountsAsTheRulesSay) {
+    constexpr int32_t CROWD = 120;
+    for (int32_t i = 0; i < CROWD; ++i) spawn_at(ENEMY_WALKER, 0.5 * i, 0);
+    AttackBox& box = place_box(0, ATTACK_SLASH, 30, 0, 100, 20);
+    fill_effect_table();
+    effect_cursor = 100;
+    const uint32_t start = random_state;
+    update_enemies();
+
+    // Hits 1..99 score 250 * (hits + 1); the box's count then stays at 99.
+    EXPECT_EQ(box.hits, 99);
+    EXPECT_EQ(score, 250 * (5049 + 21 * 100));
+    EXPECT_EQ(player.gauge, CROWD);
+    EXPECT_EQ(hit_stop, 6);
+    // Each attempt to spawn moves the cursor: 8 single digits, 111 pairs, 6 sparks a hit.
+    EXPECT_EQ(effect_cursor, (100 + 8 + 2 * 111 + SPARKS_PER_HIT * CROWD) % EFFECT_SLOTS);
+    for (const Effect& effect : effects) ASSERT_EQ(effect.alpha, 99) << "a full table takes nothing";
+    Draws expected{start};
+    expected.skip(int64_t{CROWD} * (SPARKS_PER_HIT * SPARK_DRAWS + KNOCK_OUT_DRAWS));
+    EXPECT_EQ(random_state, expected.state);
+    // Knock-outs 7, 14, ..., 119 drop a heart where the enemy was; the 120th counts 1.
+    EXPECT_EQ(player.heart_drop_counter, 1);
+    for (int32_t k = 0; k < CROWD / 7; ++k) {
+        const Enemy& heart = enemies[CROWD + k];
+        ASSERT_EQ(heart.type, ENEMY_HEART_PICKUP) << k;
+        EXPECT_EQ(heart.x, 0.5 * (7 * k + 6)) << k;
+    }
+    EXPECT_EQ(enemies[CROWD + CROWD / 7].type, 0);
+    // Each knock-out draws its flight after its hit's 24 spark numbers.
+    for (int32_t j : {0, 59, 119}) {
+        Draws at{start};
+        at.skip(int64_t{j} * (SPARKS_PER_HIT * SPARK_DRAWS + KNOCK_OUT_DRAWS) + SPARKS_PER_HIT * SPARK_DRAWS);
+        const double vx = (at.next() % 40 - 19) * 0.1 + 4.0;
+        const double vy = (at.next() % 40 - 19) * 0.1 - 6.0;
+        EXPECT_EQ(enemies[j].state, 1) << j;
+        EXPECT_EQ(enemies[j].facing, 0) << j;
+        EXPECT_EQ(enemies[j].vx, vx) << j;
+        EXPECT_EQ(enemies[j].vy, vy) << j;
+    }
+    EXPECT_EQ(live_enemy_count, 0);
+}
+
+// Near the top of the int32 range the score stops at the largest value, also when the
+// hits come into a full table with the box's count crossing 99.
+TEST_P(FullEffectTableTest, TheScoreStopsAtTheTopOfItsRange) {
+    for (int32_t i = 0; i < 8; ++i) spawn_at(ENEMY_WALKER, 0, 0);
+    AttackBox& box = place_box(0, ATTACK_SPECIAL_L, 0, 0, 20, 20);
+    box.hits = 95;
+    fill_effect_table();
+    score = std::numeric_limits<int32_t>::max() - 150000;  // room for six of the eight
+    update_enemies();
+    EXPECT_EQ(box.hits, 99);
+    EXPECT_EQ(score, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(player.gauge, 0);  // special attacks feed no gauge
+    EXPECT_EQ(player.heart_drop_counter, 0);
+}
+
+// With room, every spark and digit lands in the slot under the cursor, in the order of
+// the rules: a hit's digits, then its six sparks with their four numbers each.
+TEST_P(FullEffectTableTest, WithRoomEveryEffectIsWrittenInOrder) {
+    constexpr int32_t CROWD = 12;
+    for (int32_t i = 0; i < CROWD; ++i) spawn_at(ENEMY_WALKER, 2.0 * i, 4);
+    place_box(0, ATTACK_SLASH, 10, 0, 40, 20);
+    Draws draws{random_state};
+    update_enemies();
+    int32_t slot = 0;
+    for (int32_t hits = 1; hits <= CROWD; ++hits) {
+        SCOPED_TRACE(hits);
+        const double mx = (10 + 2.0 * (hits - 1)) * 0.5, my = 2.0;
+        const int32_t count = digit_effects(hits);
+        for (int32_t d = 0; d < count; ++d) {
+            const Effect& digit = effects[slot++];
+            ASSERT_EQ(digit.kind, EFFECT_DIGIT);
+            EXPECT_EQ(digit.aux, count == 1 ? hits : d == 0 ? hits / 10 : hits % 10);
+            EXPECT_EQ(digit.x, count == 1 ? mx : mx + (d == 0 ? -8 : 8));
+            EXPECT_EQ(digit.y, my - 12);
+        }
+        for (int32_t k = 0; k < SPARKS_PER_HIT; ++k) {
+            const int32_t a = draws.next() % 256;
+            const int32_t speed = draws.next() % 160 - 79;
+            const int32_t angle = draws.next() % 256;
+            const int32_t sense = draws.next() % 2;
+            const Effect& spark = effects[slot++];
+            ASSERT_EQ(spark.kind, EFFECT_SPARK) << k;
+            EXPECT_EQ(spark.aux, a) << k;
+            EXPECT_EQ(spark.speed, speed * 0.1) << k;
+            EXPECT_EQ(spark.angle, angle) << k;
+            EXPECT_EQ(spark.param, sense) << k;
+            EXPECT_EQ(spark.x, mx + cos_scaled(a, 4)) << k;
+            EXPECT_EQ(spark.y, my + sin_scaled(a, 4)) << k;
+        }
+        draws.skip(KNOCK_OUT_DRAWS);
+    }
+    EXPECT_EQ(effect_cursor, slot);
+    EXPECT_EQ(effects[slot].kind, 0);
+    EXPECT_EQ(random_state, draws.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, FullEffectTableTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OneByOne") : std::string("Crowd");
+                         });
 
 }  // namespace
 }  // namespace vorlank
