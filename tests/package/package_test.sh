@@ -108,6 +108,9 @@ done
 # directory is only read-only to someone else) under a private X server, answers the
 # start-up question No as a player would, and lets the game play for a few seconds.
 # Prints the status: 124 means the game was still playing when the time was up.
+cat >"$scratch/play.sh" <<'PLAY'
+# Inside the private X server: the game in the background as the player, No answered
+# once its window shows, then a few seconds of play.
 as_player() {
   if [ "$(id -u)" = 0 ]; then
     chown -R nobody:nogroup "$scratch/home" "$scratch/xdg" 2>/dev/null || true
@@ -116,12 +119,7 @@ as_player() {
     exec "$@"
   fi
 }
-export -f as_player
-export scratch
-cat >"$scratch/play.sh" <<'PLAY'
-# Inside the private X server: the game in the background, No answered once its window
-# shows, then a few seconds of play.
-"$@" </dev/null >"$GAME_LOG" 2>&1 &
+as_player "$@" </dev/null >"$GAME_LOG" 2>&1 &
 game=$!
 window=$(timeout 20 xdotool search --sync --name '^Vorlank$' 2>/dev/null | head -n 1)
 if [ -n "$window" ]; then
@@ -139,8 +137,8 @@ else
 fi
 PLAY
 run_game() {
-  GAME_LOG="$scratch/game.log" xvfb-run -a -s "-ac -screen 0 640x480x24" \
-    bash "$scratch/play.sh" as_player env -u WAYLAND_DISPLAY -u XAUTHORITY HOME="$1" XDG_DATA_HOME="${3:-}" \
+  scratch="$scratch" GAME_LOG="$scratch/game.log" xvfb-run -a -s "-ac -screen 0 640x480x24" \
+    bash "$scratch/play.sh" env -u WAYLAND_DISPLAY -u XAUTHORITY HOME="$1" XDG_DATA_HOME="${3:-}" \
     SDL_AUDIODRIVER=dummy "$2"
 }
 mkdir -p "$scratch/home" "$scratch/xdg"
