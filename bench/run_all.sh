@@ -23,6 +23,7 @@ title_seconds=${VORLANK_BENCH_TITLE_SECONDS:-60}
 play_seconds=${VORLANK_BENCH_PLAY_SECONDS:-$title_seconds}
 startup_runs=10
 runner_runs=5
+key_presses=40
 
 load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)  # other work on the machine skews every figure
 echo "== building the benchmarks in $build"
@@ -175,8 +176,7 @@ for moment in "typical moment" "full load"; do
 done
 
 # The game in a scratch directory with the data, the probe preloaded. The first frame
-# presented is the start-up question's; for the title, the question's wait is cut to
-# nothing.
+# presented is the start-up question's; for the title, the question is answered No.
 game_dir="$scratch/game"
 mkdir -p "$game_dir"
 ln -s "$build/data" "$game_dir/data"
@@ -209,6 +209,30 @@ pacing() {
 probe_times() { sed -n "$(($2 + 1)),$3p" "$1" | awk -v what="$4" '$1 == what { print $2 }'; }
 peak_rss_kb() { awk '$1 == "VmHWM:" { print $2 }' "/proc/$1/status"; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
+
+# Key to screen: Tab on the start-up question moves the highlight; sent with XTest, the
+# window read back at the No button until it changes.
+echo "== key to screen, on the start-up question"
+if [ -x ./bench/vorlank_key_probe ]; then
+  (cd "$game_dir" && HOME="$scratch/home-keys" exec "$build/vorlank" </dev/null >/dev/null 2>&1) &
+  key_game=$!
+  key_window=""
+  for _ in $(seq 200); do
+    key_window=$(xdotool search --pid "$key_game" --name '^Vorlank$' 2>/dev/null | head -n 1)
+    [ -n "$key_window" ] && break
+    sleep 0.05
+  done
+  sleep 2  # past the first frames and the rest of the start-up
+  ./bench/vorlank_key_probe "$key_window" 360 280 Tab "$key_presses" >"$results/keys.txt" 2>&1 || true
+  kill "$key_game" 2>/dev/null
+  wait "$key_game" 2>/dev/null || true
+  tail -n 1 "$results/keys.txt"
+  key_median=$(awk '/^key to screen:/ { for (i = 1; i < NF; ++i) if ($i == "median") print $(i + 1) }' "$results/keys.txt")
+  add_line "key to screen on the question (median of $key_presses)" "${key_median:-not measured} ms" "12 to 20 ms" \
+    "$(at_most "${key_median:-999}" 20)"
+else
+  echo "no vorlank_key_probe (libxtst-dev missing when the build was configured): not measured"
+fi
 
 # Start-up, each run to its first frame that is not black, warm (Mesa's shader cache
 # filled by one run before) and with an empty shader cache (a new directory per run),
