@@ -33,6 +33,9 @@ int wrap(int v, int period) { return ((v % period) + period) % period; }
 
 uint8_t ink() { return ramp("ink").first; }
 
+// Keyed sheets can cut a pixel away; the others draw it as ink.
+uint8_t key_or_ink(int id) { return keyed(id) ? CLEAR : ink(); }
+
 // Running-bond bricks: mortar lines dark, each brick lit on its top-left.
 uint8_t brick(const Ramp& r, int x, int y, int bw, int bh, int seed, int base = 1) {
     int row = y / bh;
@@ -86,9 +89,9 @@ uint8_t strata(int x, int y, int pw, int ph) {
 }
 
 // Ruins: weathered limestone ashlar in big courses, cracked, with moss in the joints.
-uint8_t ashlar(int x, int y, int pw, int ph, int bw = 32, int bh = 16) {
+uint8_t ashlar(int x, int y, int pw, int ph, int bw = 32, int bh = 16, int base = 2) {
     Ramp a = ramp("ashlar");
-    uint8_t c = brick(a, x, y, bw, bh, 31, 2);
+    uint8_t c = brick(a, x, y, bw, bh, 31, base);
     int row = y / bh;
     int bx = wrap(x + (row % 2) * (bw / 2), bw), by = wrap(y, bh);
     // Chipped corners and a crack now and then.
@@ -273,6 +276,9 @@ uint8_t body_pixel(int id, Kind k, int x, int y, int pw, int ph) {
         case CANYON: return strata(x, y, pw, ph);
         case RUINS:
             if (k == PLATFORM || k == STEP) return ashlar(x, y, pw, ph, 24, 8);
+            // Floors in the weathered, darker courses: the timer's light digits and the
+            // score's dark ones both read over them.
+            if (k == GROUND || k == FILL) return ashlar(x, y, pw, ph, 32, 16, 1);
             return ashlar(x, y, pw, ph);
         case FORTRESS: return plates(x, y);
         case DUSK_MESA: return mesa_rock(x, y, pw, ph, k == GROUND || k == STEP);
@@ -608,6 +614,37 @@ void paint_truss(Canvas& c, int id) {
     }
 }
 
+// The ends of a floor drawn as the edge of a drop: the top rolls over into a lip and a
+// face goes down from it, lit on the left end and in shadow on the right, so a pit's
+// edge reads as an edge. Where two floor pieces butt, the same lines read as a joint.
+bool has_cliff_ends(int id, Kind k) {
+    return (k == GROUND || k == FILL) && (id == RUINS || id == FORTRESS || id == ICE_CAVE);
+}
+
+void paint_cliff_ends(Canvas& c, int id, Kind k) {
+    const Ramp face = id == RUINS ? ramp("ashlar") : (id == FORTRESS ? ramp("metal") : ramp("caverock"));
+    for (int side = 0; side < 2; ++side) {
+        const int out = side == 0 ? 0 : c.w - 1, in = side == 0 ? 1 : -1;
+        int top = 0;
+        while (top < c.h && c.at(out, top) == CLEAR) ++top;
+        for (int y = top; y < c.h; ++y) {
+            c.put(out, y, ink());
+            // The face: two columns lit or shaded, with the place's own break in them.
+            const bool seam = id == FORTRESS ? wrap(y, 16) == 0 : noise(side, y / 3, 95 + id) > 0.8;
+            const int level = side == 0 ? (seam ? 2 : 3) : (seam ? 1 : 0);
+            c.put(out + in, y, face.at(level));
+            c.put(out + 2 * in, y, face.at(side == 0 ? 2 : level));
+            if (dither(out + 3 * in, y) < 0.5) c.put(out + 3 * in, y, face.at(side == 0 ? 2 : 1));
+        }
+        if (k == GROUND && top < c.h) {
+            // The lip: the corner of the top surface is rounded off and catches the light.
+            c.put(out, top, key_or_ink(id));
+            c.put(out + in, top, ink());
+            c.put(out + 2 * in, top, side == 0 ? face.at(3) : c.at(out + 2 * in, top));
+        }
+    }
+}
+
 // Paints one piece into rect r of the sheet.
 void paint_piece(Canvas& sheet, const ArtRect& r, int id, const Piece& p) {
     const bool key = keyed(id);
@@ -714,6 +751,7 @@ void paint_piece(Canvas& sheet, const ArtRect& r, int id, const Piece& p) {
             edge(r.w - 1, y, -1);
         }
     }
+    if (has_cliff_ends(id, p.kind)) paint_cliff_ends(c, id, p.kind);
     if (p.kind == CEILING) paint_underside(c, id);
     if (p.kind == GIRDER) paint_truss(c, id);
     if (p.kind == BRIDGE && key) {

@@ -25,6 +25,7 @@ constexpr double SLASH_REACH_X = 64;
 constexpr double SLASH_REACH_Y = 34;
 constexpr double HOVER_Y = 100;
 constexpr double GROUND_PROBE = 40;  // how far ahead the bot looks for ground
+constexpr double END_REACH = 64;     // this close to a right limit the bot is at the end
 
 enum Behaviour { ADVANCE, HOLD, JUMP_ALONG, DIVE_ALONG, HOVER, RETREAT, HOVER_BACK, CHASE, KITE };
 
@@ -57,6 +58,9 @@ bool ground_ahead(double dx) {
         if (solid_at(player.x + dx, y)) return true;
     return false;
 }
+
+// The view is held by a right limit and the player stands near it.
+bool at_stage_end() { return limit_right >= 0 && player.x + END_REACH >= limit_right; }
 
 uint8_t press(uint8_t button, uint8_t previous) { return (previous & button) ? 0 : button; }
 
@@ -110,11 +114,13 @@ uint8_t bot_buttons(int32_t behaviour, uint8_t previous) {
     switch (behaviour) {
         case ADVANCE:
             steering = RIGHT;
-            if (solid_at(player.x + 14, player.y) || solid_at(player.x + 14, player.y + 10))
+            // A wall in front is climbed, but not the one at the end of the stage: there
+            // the bot waits on the floor for what comes, as a player would.
+            if ((solid_at(player.x + 14, player.y) || solid_at(player.x + 14, player.y + 10)) && !at_stage_end())
                 extra = keep_height(player.y - 40, previous);
             if (player.airborne == 0 && !ground_ahead(GROUND_PROBE)) extra = press(JUMP, previous);
             if (player.airborne == 1 && player.vy > 0 && !ground_ahead(8)) extra = press(JUMP, previous);
-            if (player.airborne == 1 && player.vy > 0 && (solid_at(player.x + 14, player.y + 10)))
+            if (player.airborne == 1 && player.vy > 0 && (solid_at(player.x + 14, player.y + 10)) && !at_stage_end())
                 extra = press(JUMP, previous);
             break;
         case HOLD: break;

@@ -89,7 +89,8 @@ Node make_node(size_t frame_count) {
 // What is left on the field says what the bot could not get past.
 void report_failure(int32_t stage, const char* why) {
     std::cerr << "stage " << stage_number_for(difficulty, stage) << ": " << why << "; camera x " << camera.x
-              << ", goal reached " << goal_reached << ", " << time_left / 60 << " s left\n";
+              << ", goal reached " << goal_reached << ", " << time_left / 60 << " s left; player at " << player.x
+              << ", " << player.y << "\n";
     for (const Enemy& e : enemies)
         if (e.type > 0)
             std::cerr << "  enemy " << e.type << " at " << e.x << ", " << e.y << " with " << e.hit_points
