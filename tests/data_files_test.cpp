@@ -353,7 +353,7 @@ TEST(DataFiles, TimerColourStandsOutOnEveryPiece) {
     // Pieces painted before this check, still too pale for the digits; their sheets'
     // painters are to darken them. Listed so every other piece is held to it now.
     const std::set<std::pair<int, std::string>> pending = {
-        {2, "ground"}, {2, "fill"}, {2, "ground_wide"}, {2, "block48"}, {2, "step"}, {2, "slab"},
+        {2, "block48"}, {2, "step"}, {2, "slab"},
         {5, "ground"}, {5, "ground_wide"}, {5, "block48"},
         {6, "ground_wide"},
     };
@@ -363,7 +363,8 @@ TEST(DataFiles, TimerColourStandsOutOnEveryPiece) {
             const int skip = r.name.rfind("ground", 0) == 0 ? TOP_ROWS : 0;
             const double worst = worst_window_contrast(file, sheet.color_key != 0, timer, r, skip);
             if (pending.count({n, r.name})) {
-                if (worst < LEAST) std::printf("still pending: %s %s, %.2f\n", name.c_str(), r.name.c_str(), worst);
+                std::printf("%s: %s %s, %.2f\n", worst < LEAST ? "still pending" : "now stands out, take it off the list",
+                            name.c_str(), r.name.c_str(), worst);
                 continue;
             }
             EXPECT_GE(worst, LEAST) << name << " " << r.name << ": the seconds would sink into it";
