@@ -430,7 +430,9 @@ TEST(DataFiles, SoundEffectsAreCleanNormalisedPcm) {
         EXPECT_LT(seconds, 2.5) << path;
         int peak = 0;
         for (size_t i = 0; i < samples; ++i) peak = std::max(peak, std::abs(le16(b, 44 + i * 2)));
-        EXPECT_GT(peak, 12000) << path << " is too quiet";
+        // Every sound peaks at -6 dBFS, less its trim: the mix needs that headroom.
+        EXPECT_GT(peak, 8000) << path << " is too quiet";
+        EXPECT_LE(peak, 16500) << path << " leaves the mix no headroom";
         EXPECT_LT(peak, 32000) << path << " clips";
         EXPECT_LT(std::abs(le16(b, 44)), 600) << path << " starts with a click";
         EXPECT_LT(std::abs(le16(b, 44 + (samples - 1) * 2)), 600) << path << " ends with a click";

@@ -388,8 +388,10 @@ TEST_P(MusicFiles, LoopsCleanlyNeverDropsOutAndIsUpToDate) {
     EXPECT_EQ(pcm.rate, SAMPLE_RATE);
     EXPECT_GE(m.seconds, 40.0);
     EXPECT_LE(m.seconds, 90.0);
-    EXPECT_LT(m.peak, 0.9) << "too close to full scale";
-    EXPECT_GT(m.rms, 0.05) << "too quiet";
+    // At the common level, which leaves the sounds of play their room over the music
+    // (the encoder may overshoot the rendered peak a little).
+    EXPECT_LT(m.peak, 1.25 * PEAK_LIMIT) << "louder than the common level";
+    EXPECT_GT(m.rms, TARGET_RMS / 2) << "too quiet";
     EXPECT_LT(std::fabs(m.dc[0]), 0.002);
     EXPECT_LT(std::fabs(m.dc[1]), 0.002);
     // No click: wrapping from the last sample to the first is no sharper a step

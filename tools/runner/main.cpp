@@ -157,19 +157,8 @@ bool reached(Until until, int32_t scene_before, int32_t cleared_before) {
     return false;
 }
 
-// Hands the sounds and music calls of the frame just played to the mix, at the tick the
-// frame ran at, and mixes what the callback has mixed by the end of the frame.
-void hear_frame(runner::Mixdown& mix, uint32_t tick, size_t& music_calls_seen) {
-    for (const auto& played : media::headless::played_sounds()) mix.sound(played);
-    media::headless::clear_played_sounds();
-    const auto& calls = media::headless::music_log();
-    for (; music_calls_seen < calls.size(); ++music_calls_seen) mix.music_call(tick, calls[music_calls_seen]);
-    mix.mix_until(media::headless::mix_frame_after(media::ticks()) - runner::MIX_BLOCK);
-}
-
 void write_heard(runner::Mixdown& mix, const std::string& wav_path) {
-    mix.mix_until(media::headless::mix_frame_after(media::ticks()));
-    mix.finish();
+    runner::hear_end(mix);
     for (const std::string& problem : mix.problems()) std::cerr << "vorlank-run: " << problem << "\n";
     if (!runner::write_stereo_wav(wav_path, mix.out())) fail(wav_path + ": cannot be written");
     int peak = 0;
@@ -198,13 +187,13 @@ int main(int argc, char** argv) {
     runner::Mixdown mix;
     size_t music_calls_seen = 0;
     // The start-up's music calls (none so far) come before the first frame.
-    if (options.wav != nullptr) hear_frame(mix, media::ticks(), music_calls_seen);
+    if (options.wav != nullptr) runner::hear_frame(mix, media::ticks(), music_calls_seen);
     while (played < total) {
         const int32_t scene_before = scene;
         const int32_t cleared_before = player.stage_cleared;
         const uint32_t tick = media::ticks();
         runner::play_frame(played < script.frames.size() ? script.frames[played] : 0);
-        if (options.wav != nullptr) hear_frame(mix, tick, music_calls_seen);
+        if (options.wav != nullptr) runner::hear_frame(mix, tick, music_calls_seen);
         ++played;
         if (options.every != 0 && played % options.every == 0) print_progress(played);
         if (reached(options.until, scene_before, cleared_before)) {

@@ -4,10 +4,13 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "platform/media/media.h"
 
 namespace vorlank::runner {
 
@@ -15,6 +18,7 @@ namespace {
 
 constexpr int PAN_VOLUME_SCALE = 255;
 constexpr int MS_PER_BLOCK = static_cast<int>(MIX_BLOCK * 1000.0f / MIX_RATE);  // 46, as the mixer counts fade steps
+constexpr size_t CLIPS_NOTED = 20;
 constexpr int OGG_LITTLE_ENDIAN = 0, OGG_16_BIT = 2, OGG_SIGNED = 1;
 
 uint32_t le(const std::string& bytes, size_t at, int count) {
@@ -24,12 +28,12 @@ uint32_t le(const std::string& bytes, size_t at, int count) {
 }
 
 // The device's conversion of a mono sample goes through floats: in by 1/32768, out by
-// 32767 truncated, so a sample may move toward zero by one.
+// 32767 rounded to the nearest, so a sample near full scale moves toward zero by one.
 int16_t through_floats(int16_t sample) {
     const float f = static_cast<float>(sample) * (1.0f / 32768.0f);
     if (f >= 1.0f) return 32767;
     if (f <= -1.0f) return -32768;
-    return static_cast<int16_t>(f * 32767.0f);
+    return static_cast<int16_t>(std::lrint(f * 32767.0f));
 }
 
 // One saturating addition of SDL's mixing; counts a sample it had to hold at the limit.
@@ -149,7 +153,8 @@ void Mixdown::sound(const media::headless::PlayedSound& played) {
     const DeviceSound& source = device_sound(played.path);
     sounds_.push_back(MixedSound{sound_number(played.path), played.channel, played.left, played.right,
                                  played.first_frame, source.frames.size() / 2});
-    pending_.push_back(Pending{played.first_frame, played.channel, played.left, played.right, &source.frames});
+    pending_.push_back(Pending{played.first_frame, played.channel, played.left, played.right, &source.frames,
+                               sounds_.back().sound});
 }
 
 void Mixdown::music_call(uint32_t tick, const std::string& call) {
@@ -212,7 +217,7 @@ void Mixdown::mix_block() {
     std::erase_if(calls_, [&](const Call& c) { return c.frame <= start; });
     for (const Pending& p : pending_) {
         if (p.frame > start || p.channel < 0 || p.channel >= MIX_CHANNELS) continue;
-        channels_[p.channel] = Channel{p.source, p.left, p.right, 0};
+        channels_[p.channel] = Channel{p.source, p.sound, p.left, p.right, 0};
     }
     std::erase_if(pending_, [&](const Pending& p) { return p.frame <= start; });
 
@@ -222,8 +227,12 @@ void Mixdown::mix_block() {
     mix_music_block(block);
     std::copy(block, block + 2 * MIX_BLOCK, music_.data() + 2 * start);
     std::vector<bool> clipped(2 * MIX_BLOCK, false);
+    std::string playing = playing_ != nullptr ? "music" : "no music";
     for (Channel& channel : channels_) {
         if (channel.source == nullptr) continue;
+        char pan[48];
+        std::snprintf(pan, sizeof pan, ", sound %d at %d/%d", channel.sound, channel.left, channel.right);
+        playing += pan;
         const uint64_t length = channel.source->size() / 2;
         const uint64_t count = std::min<uint64_t>(MIX_BLOCK, length - channel.at);
         for (uint64_t i = 0; i < count; ++i) {
@@ -238,7 +247,21 @@ void Mixdown::mix_block() {
         channel.at += count;
         if (channel.at >= length) channel = Channel{};  // done: the channel and its panning are free
     }
-    clipped_ += static_cast<uint64_t>(std::count(clipped.begin(), clipped.end(), true));
+    for (uint64_t i = 0; i < 2 * MIX_BLOCK; ++i) {
+        if (std::abs(static_cast<int>(block[i])) <= peak_) continue;
+        peak_ = std::abs(static_cast<int>(block[i]));
+        char when[32];
+        std::snprintf(when, sizeof when, "%.2f s under ", static_cast<double>(start + i / 2) / MIX_RATE);
+        peak_note_ = when + playing;
+    }
+    const auto count = static_cast<uint64_t>(std::count(clipped.begin(), clipped.end(), true));
+    clipped_ += count;
+    if (count > 0 && clips_.size() < CLIPS_NOTED) {
+        char when[48];
+        std::snprintf(when, sizeof when, "%.2f s: %llu samples under ", static_cast<double>(start) / MIX_RATE,
+                      static_cast<unsigned long long>(count));
+        clips_.push_back(when + playing);
+    }
 }
 
 void Mixdown::mix_until(uint64_t frame) {
@@ -253,6 +276,19 @@ void Mixdown::finish() {
         return std::any_of(std::begin(channels_), std::end(channels_), [](const Channel& c) { return c.source; });
     };
     while (busy()) mix_block();
+}
+
+void hear_frame(Mixdown& mix, uint32_t tick, size_t& music_calls_seen) {
+    for (const auto& played : media::headless::played_sounds()) mix.sound(played);
+    media::headless::clear_played_sounds();
+    const auto& calls = media::headless::music_log();
+    for (; music_calls_seen < calls.size(); ++music_calls_seen) mix.music_call(tick, calls[music_calls_seen]);
+    mix.mix_until(media::headless::mix_frame_after(media::ticks()) - MIX_BLOCK);
+}
+
+void hear_end(Mixdown& mix) {
+    mix.mix_until(media::headless::mix_frame_after(media::ticks()));
+    mix.finish();
 }
 
 bool write_stereo_wav(const std::string& path, const std::vector<int16_t>& samples) {

@@ -61,6 +61,11 @@ public:
     const std::vector<int16_t>& music() const { return music_; }  // the music alone, as written
     const std::vector<MixedSound>& sounds() const { return sounds_; }
     uint64_t clipped() const { return clipped_; }  // samples an addition saturated
+    // The blocks where it clipped (the first few): the time and the sounds playing in it.
+    const std::vector<std::string>& clips() const { return clips_; }
+    // The largest |sample| of the mix, and the time and sounds of its block.
+    int peak() const { return peak_; }
+    const std::string& peak_note() const { return peak_note_; }
     uint64_t frames() const { return out_.size() / 2; }
     // Problems met on the way (files that could not be read), one line each.
     const std::vector<std::string>& problems() const { return problems_; }
@@ -68,6 +73,7 @@ public:
 private:
     struct Channel {
         const std::vector<int16_t>* source = nullptr;  // the device sound, unpanned
+        int sound = -1;
         int left = 0, right = 0;
         uint64_t at = 0;  // frames mixed so far
     };
@@ -79,6 +85,7 @@ private:
         uint64_t frame;
         int channel, left, right;
         const std::vector<int16_t>* source;
+        int sound;
     };
 
     const DeviceSound& device_sound(const std::string& path);
@@ -103,8 +110,17 @@ private:
     std::vector<int16_t> out_, music_;
     std::vector<MixedSound> sounds_;
     uint64_t clipped_ = 0;
+    std::vector<std::string> clips_;
+    int peak_ = 0;
+    std::string peak_note_;
     std::vector<std::string> problems_;
 };
+
+// Hands the sounds and music calls the backend recorded in the frame that ran at tick to
+// the mix (and clears its record of sounds), then mixes what the mixer has by now.
+void hear_frame(Mixdown& mix, uint32_t tick, size_t& music_calls_seen);
+// After the last frame: mixes to the end of it, then the sounds still playing.
+void hear_end(Mixdown& mix);
 
 // Writes interleaved 16-bit stereo at MIX_RATE as a WAV file.
 bool write_stereo_wav(const std::string& path, const std::vector<int16_t>& samples);

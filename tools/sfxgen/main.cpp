@@ -17,10 +17,13 @@
 namespace {
 
 constexpr int SAMPLE_RATE = 22050;
-constexpr double PEAK = 0.7;  // normalised peak, about -3 dB below full scale
+// Normalised peak, -6 dBFS: two copies started together and panned to one side, with the
+// music's loudest peak under them, still stay below full scale.
+constexpr double PEAK = 0.5;
 constexpr double TWO_PI = 6.283185307179586;
 constexpr int MAX_SOUND = 255;
 constexpr double MAX_SECONDS = 10.0;
+constexpr int MAX_DRIVE = 10;
 
 struct Layer {
     std::string wave = "sine";
@@ -34,6 +37,7 @@ struct Sound {
     int number = -1;
     std::string name;
     double level = 1.0;  // trim of the normalised peak, for sounds that read loud
+    double drive = 0;    // soft saturation of the sum before it is normalised: a denser, louder sound
     std::vector<Layer> layers;
 };
 
@@ -89,9 +93,19 @@ bool read_sounds(const std::string& path, std::vector<Sound>& sounds) {
         if (keyword == "sound") {
             Sound s;
             if (!(words >> s.number >> s.name) || s.number < 0 || s.number > MAX_SOUND)
-                return fail(where, "expected: sound <number 0..255> <name> [level]");
-            if (!(words >> s.level)) s.level = 1.0;
-            if (s.level <= 0 || s.level > 1) return fail(where, "level must be in (0, 1]");
+                return fail(where, "expected: sound <number 0..255> <name> [level] [drive=D]");
+            std::string word;
+            while (words >> word) {
+                char* end = nullptr;
+                if (word.rfind("drive=", 0) == 0) {
+                    s.drive = std::strtod(word.c_str() + 6, &end);
+                    if (word.size() == 6 || *end != '\0' || s.drive < 0 || s.drive > MAX_DRIVE)
+                        return fail(where, "drive must be a number from 0 to " + std::to_string(MAX_DRIVE));
+                } else {
+                    s.level = std::strtod(word.c_str(), &end);
+                    if (*end != '\0' || s.level <= 0 || s.level > 1) return fail(where, "level must be in (0, 1]");
+                }
+            }
             for (const Sound& other : sounds)
                 if (other.number == s.number) return fail(where, "sound " + std::to_string(s.number) + " twice");
             sounds.push_back(s);
@@ -175,6 +189,15 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
     put16(b, v >> 16);
 }
 
+// tanh of the sum scaled to its own peak times drive: the loud moments are pressed
+// down against the quiet ones, so the same peak carries more energy.
+void saturate(std::vector<double>& samples, double drive) {
+    double peak = 0;
+    for (double s : samples) peak = std::max(peak, std::abs(s));
+    if (drive <= 0 || peak <= 0) return;
+    for (double& s : samples) s = std::tanh(drive * s / peak);
+}
+
 bool write_wav(const std::string& path, const std::vector<double>& samples, double level) {
     double peak = 0;
     for (double s : samples) peak = std::max(peak, std::abs(s));
@@ -216,6 +239,7 @@ int main(int argc, char** argv) {
     for (const Sound& s : sounds) {
         std::vector<double> samples;
         for (const Layer& l : s.layers) render_layer(l, samples);
+        saturate(samples, s.drive);
         if (!write_wav(std::string(argv[2]) + "/" + std::to_string(s.number) + ".wav", samples, s.level)) return 1;
     }
     return 0;
