@@ -96,7 +96,7 @@ TEST_F(MissingDataTest, IncompleteDataListsWhatIsMissingInLoadingOrder) {
     for (const char* name : {"img_chara0", "img_title", "0.wav", "bgm4.ogg", "icon.bmp"}) fs::remove(dir / "data" / name);
     EXPECT_PRED2(matches, line(), ("vorlank: " + std::string(SHOWN) +
                                                 "/data lacks 8 of the game's [0-9]+ files \\(img_chara0, img_font0, "
-                                                "img_title, 0.wav, 3.wav and 3 more\\); the game runs without them"));
+                                                "img_title, 0.wav, 3.wav and 3 others\\); the game runs without them"));
 }
 
 }  // namespace

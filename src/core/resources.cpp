@@ -106,7 +106,7 @@ std::string missing_data_line(const std::string& directory, const std::string& s
     }
     std::string names;
     for (size_t k = 0; k < missing.size() && k < NAMES_SHOWN; ++k) names += (k > 0 ? ", " : "") + missing[k];
-    if (missing.size() > NAMES_SHOWN) names += " and " + std::to_string(missing.size() - NAMES_SHOWN) + " more";
+    if (missing.size() > NAMES_SHOWN) names += " and " + std::to_string(missing.size() - NAMES_SHOWN) + " others";
     return "vorlank: " + shown + " lacks " + std::to_string(missing.size()) + " of the game's " +
            std::to_string(files.size()) + " files (" + names + "); the game runs without them";
 }

@@ -177,6 +177,11 @@ status=$(run_game "$home" "$launcher")
 [ -L "$player_dir/data" ] && [ ! -s "$scratch/game.log" ] \
   || { cat "$scratch/game.log"; fail "an empty data/ was not replaced by the link"; }
 
+# With HOME empty and a relative XDG_DATA_HOME there is no player directory at all.
+status=$(run_game "" "$launcher" relative/share)
+[ "$status" = 124 ] && grep -q '^vorlank: neither HOME nor XDG_DATA_HOME names a directory; playing with the installed data' \
+  "$scratch/game.log" || { cat "$scratch/game.log"; fail "without a player directory the game did not play (status $status)"; }
+
 # A player's own data directory is kept, and XDG_DATA_HOME is honoured.
 xdg="$scratch/xdg"
 mkdir -p "$xdg/vorlank/data"
