@@ -5,6 +5,7 @@
 // while the question is asked, and the game goes past it only once that has come.
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "core/resources.h"
 #include "core/run_state.h"
@@ -34,7 +35,7 @@ uint32_t frames_run = 0;  // frames of the game, after the question
 Question question;
 bool asking = true;
 bool started = false;  // load_resources has run
-bool ended = false;    // Escape or the page's own end; the page may start it again
+bool ended = false;    // by Escape; the page may start it again
 
 // The question in the canvas before the game, as in the desktop's window; Yes asks the
 // browser for its full screen.
@@ -58,7 +59,8 @@ bool run_frame() {
     }
     // A stage's music that had not arrived when the stage began starts once it is here.
     if (music_loaded == 1 && music_stream == nullptr && media::web::late_music_arrived()) {
-        load_music(media::web::late_music_path());
+        const std::string path = media::web::late_music_path();  // loading it notes it anew
+        load_music(path.c_str());
         play_music_loop();
     }
     update_buttons();
