@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/resources.h"
+#include "shell/data_check.h"
 #include "support/files.h"
 #include "world/stage/stage_file.h"
 

@@ -1,7 +1,6 @@
 // The manifest of textures and sounds loaded at start-up.
 #pragma once
 #include <cstdint>
-#include <string>
 
 #include "platform/texture_slots.h"
 
@@ -12,6 +11,9 @@ struct TextureManifestRow {
     const char* path;
     int32_t color_key;
 };
+
+// Sounds 0 to 16, from "data/0.wav" to "data/16.wav", into the sound slots of the same number.
+inline constexpr int32_t SOUND_FILES = 17;
 
 // One row per loaded texture, in loading order.
 inline constexpr TextureManifestRow TEXTURE_MANIFEST[] = {
@@ -41,11 +43,5 @@ inline constexpr TextureManifestRow TEXTURE_MANIFEST[] = {
 void load_question_font();
 // Everything else; a texture slot that is filled already is not loaded again.
 void load_resources();
-
-// The game plays on without any of its files, but a player should hear why the screen
-// stays blank: one line naming what data/ lacks (or that it is not there) and the
-// directory looked in, or an empty string when everything the game loads is present.
-// Files are looked up under `directory`; `shown_directory` is what the line calls it.
-std::string missing_data_line(const std::string& directory, const std::string& shown_directory);
 
 }  // namespace vorlank

@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/window.h"
+#include "shell/data_check.h"
 #include "shell/dispatch.h"
 #include "shell/question.h"
 
