@@ -98,14 +98,12 @@ TEST(MixArithmetic, SoundsStartAtTheirBlockPanAndSaturate) {
 TEST(MixArithmetic, MusicFadesInStepsOfABlockAndLoops) {
     const std::string piece = "data/bgm1.ogg";
     runner::Mixdown reference, mix;
-    reference.music_call(0, "load " + piece);
-    reference.music_call(0, "play -1");
+    reference.music_call(MIX_BLOCK, "load " + piece);
+    reference.music_call(MIX_BLOCK, "play -1");
     reference.mix_until(MIX_BLOCK * 12);
-    mix.music_call(0, "load " + piece);
-    mix.music_call(0, "play -1");
-    const uint32_t fade_tick = 200;  // block 5 is the first after it
-    ASSERT_EQ(headless::mix_frame_after(fade_tick), 5 * MIX_BLOCK);
-    mix.music_call(fade_tick, "fade 250");
+    mix.music_call(MIX_BLOCK, "load " + piece);
+    mix.music_call(MIX_BLOCK, "play -1");
+    mix.music_call(5 * MIX_BLOCK, "fade 250");
     mix.mix_until(MIX_BLOCK * 12);
     ASSERT_TRUE(mix.problems().empty()) << mix.problems().front();
     ASSERT_TRUE(std::any_of(reference.music().begin() + 2 * MIX_BLOCK, reference.music().end(),
@@ -124,8 +122,8 @@ TEST(MixArithmetic, MusicFadesInStepsOfABlockAndLoops) {
     const auto length = static_cast<uint64_t>(ov_pcm_total(&file, -1));
     ov_clear(&file);
     runner::Mixdown looped;
-    looped.music_call(0, "load " + piece);
-    looped.music_call(0, "play -1");
+    looped.music_call(MIX_BLOCK, "load " + piece);
+    looped.music_call(MIX_BLOCK, "play -1");
     looped.mix_until(MIX_BLOCK + length + MIX_BLOCK);
     const auto& music = looped.music();
     for (uint64_t i = 0; i < 2 * MIX_BLOCK; ++i)

@@ -43,7 +43,7 @@ int16_t add_saturating(int16_t into, int16_t sample, bool& clipped) {
     return static_cast<int16_t>(std::clamp(sum, INT16_MIN, INT16_MAX));
 }
 
-int16_t at_volume(int16_t sample, int volume) { return static_cast<int16_t>(sample * volume / MIX_MAX_VOLUME); }
+int16_t at_volume(int16_t sample, int volume) { return static_cast<int16_t>(sample * volume / FULL_VOLUME); }
 
 int sound_number(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -157,9 +157,7 @@ void Mixdown::sound(const media::headless::PlayedSound& played) {
                                sounds_.back().sound});
 }
 
-void Mixdown::music_call(uint32_t tick, const std::string& call) {
-    calls_.push_back(Call{media::headless::mix_frame_after(tick), call});
-}
+void Mixdown::music_call(uint64_t first_frame, const std::string& call) { calls_.push_back(Call{first_frame, call}); }
 
 void Mixdown::apply_call(const std::string& call) {
     if (call.rfind("load ", 0) == 0) {
@@ -168,7 +166,7 @@ void Mixdown::apply_call(const std::string& call) {
         // Loops forever as the game asks; a stream that did not load plays nothing.
         playing_ = call.find("(none)") == std::string::npos ? &decoded_music(loaded_music_) : nullptr;
         music_at_ = 0;
-        music_volume_ = MIX_MAX_VOLUME;
+        music_volume_ = FULL_VOLUME;
         fading_ = false;
     } else if (call == "halt" || call.rfind("free", 0) == 0) {
         playing_ = nullptr;
@@ -191,7 +189,7 @@ void Mixdown::mix_music_block(int16_t* block) {
     if (playing_ == nullptr) return;
     if (fading_) {
         if (fade_step_++ < fade_steps_) {
-            music_volume_ = MIX_MAX_VOLUME * (fade_steps_ - fade_step_) / fade_steps_;
+            music_volume_ = FULL_VOLUME * (fade_steps_ - fade_step_) / fade_steps_;
         } else {
             playing_ = nullptr;
             fading_ = false;
@@ -204,7 +202,7 @@ void Mixdown::mix_music_block(int16_t* block) {
     for (uint64_t i = 0; i < MIX_BLOCK; ++i) {
         for (int side = 0; side < 2; ++side) {
             const int16_t sample = stream[2 * music_at_ + side];
-            block[2 * i + side] = music_volume_ == MIX_MAX_VOLUME ? sample : at_volume(sample, music_volume_);
+            block[2 * i + side] = music_volume_ == FULL_VOLUME ? sample : at_volume(sample, music_volume_);
         }
         if (++music_at_ == loop) music_at_ = 0;  // the loop wraps without a gap
     }
@@ -216,7 +214,7 @@ void Mixdown::mix_block() {
         if (call.frame <= start) apply_call(call.call);
     std::erase_if(calls_, [&](const Call& c) { return c.frame <= start; });
     for (const Pending& p : pending_) {
-        if (p.frame > start || p.channel < 0 || p.channel >= MIX_CHANNELS) continue;
+        if (p.frame > start || p.channel < 0 || p.channel >= MIXER_CHANNELS) continue;
         channels_[p.channel] = Channel{p.source, p.sound, p.left, p.right, 0};
     }
     std::erase_if(pending_, [&](const Pending& p) { return p.frame <= start; });
@@ -282,7 +280,8 @@ void hear_frame(Mixdown& mix, uint32_t tick, size_t& music_calls_seen) {
     for (const auto& played : media::headless::played_sounds()) mix.sound(played);
     media::headless::clear_played_sounds();
     const auto& calls = media::headless::music_log();
-    for (; music_calls_seen < calls.size(); ++music_calls_seen) mix.music_call(tick, calls[music_calls_seen]);
+    for (; music_calls_seen < calls.size(); ++music_calls_seen)
+        mix.music_call(media::headless::mix_frame_after(tick), calls[music_calls_seen]);
     mix.mix_until(media::headless::mix_frame_after(media::ticks()) - MIX_BLOCK);
 }
 

@@ -20,8 +20,8 @@ namespace vorlank::runner {
 
 constexpr int MIX_RATE = 22050;
 constexpr uint64_t MIX_BLOCK = 1024;
-constexpr int MIX_CHANNELS = 8;
-constexpr int MIX_MAX_VOLUME = 128;
+constexpr int MIXER_CHANNELS = 8;
+constexpr int FULL_VOLUME = 128;
 
 // One sound as the mixer played it.
 struct MixedSound {
@@ -50,8 +50,8 @@ public:
     // A sound the game started (the backend's record of it).
     void sound(const media::headless::PlayedSound& played);
     // A music call from the backend's log ("load PATH", "play N", "halt", "free",
-    // "fade MS"), made at this tick of the fake clock.
-    void music_call(uint32_t tick, const std::string& call);
+    // "fade MS"), taken up by the callback that mixes from this frame on.
+    void music_call(uint64_t first_frame, const std::string& call);
     // Mixes every block that starts before the frame.
     void mix_until(uint64_t frame);
     // Stops the music and mixes on until no channel plays.
@@ -98,12 +98,12 @@ private:
     std::map<std::string, std::vector<int16_t>> music_files_;
     std::vector<Call> calls_;
     std::vector<Pending> pending_;
-    Channel channels_[MIX_CHANNELS];
+    Channel channels_[MIXER_CHANNELS];
 
     std::string loaded_music_;
     const std::vector<int16_t>* playing_ = nullptr;
     uint64_t music_at_ = 0;
-    int music_volume_ = MIX_MAX_VOLUME;
+    int music_volume_ = FULL_VOLUME;
     bool fading_ = false;
     int fade_step_ = 0, fade_steps_ = 0;
 
