@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
     if (!runner::parse_script(read_script_text(options.script_path), script, error)) {
         fail(std::string(options.script_path) + ": " + error);
     }
+    // The WAV file is named from where the runner was started, not from --dir.
+    const std::string wav_path = options.wav != nullptr ? std::filesystem::absolute(options.wav).string() : "";
     if (options.dir != nullptr && chdir(options.dir) != 0) fail(std::string(options.dir) + ": cannot enter");
 
     media::headless::set_recording(false);  // quads are only counted: as fast as it can
@@ -206,6 +209,6 @@ int main(int argc, char** argv) {
         }
     }
     print_final_state(played, ended_by);
-    if (options.wav != nullptr) write_heard(mix, options.wav);
+    if (options.wav != nullptr) write_heard(mix, wav_path);
     return 0;
 }
