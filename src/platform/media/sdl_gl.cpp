@@ -31,6 +31,8 @@
 #include "platform/media/web.h"
 #else
 #include <dlfcn.h>
+
+#include "platform/media/desktop_guard.h"
 #endif
 
 #include <algorithm>
@@ -253,6 +255,8 @@ bool unseen_driver(const char* name) {
 constexpr const char* GL_SCALING_VARIABLE = "SDL12COMPAT_OPENGL_SCALING";
 
 bool gl_scaling = true;  // the video subsystem runs with sdl12-compat's scaled copy
+// A display that takes longer than this to open the window does not answer.
+constexpr unsigned DISPLAY_ANSWER_SECONDS = 5;
 
 // What a new start of the video subsystem must be told again.
 struct WindowLook {
@@ -274,6 +278,8 @@ int init() {
         gl_scaling = false;
     }
     ticks();  // the clock counts from here
+    guard::install_signal_handlers();  // before SDL's, which would only queue a quit
+    guard::watch_start_up(DISPLAY_ANSWER_SECONDS);
     // Audio and the joysticks start with their first use, after the window's first frame.
     const int started = SDL_Init(SDL_INIT_VIDEO);
     if (chosen) return started;
@@ -347,6 +353,7 @@ void restart_video_with_scaling(int width, int height) {
         std::fprintf(stderr, "vorlank: the window could not be opened again for full screen: %s\n", SDL_GetError());
         std::exit(EXIT_FAILURE);
     }
+    guard::watch_display_connection();  // a new connection of SDL's
     SDL_ShowCursor(look.cursor_shown ? SDL_ENABLE : SDL_DISABLE);
 }
 #endif
@@ -355,6 +362,10 @@ void restart_video_with_scaling(int width, int height) {
 
 bool set_video_mode(int width, int height, bool fullscreen) {
     const bool opened = open_video_mode(width, height, fullscreen);
+#ifndef __EMSCRIPTEN__
+    if (opened) guard::watch_display_connection();
+    guard::start_up_done();
+#endif
     forget_gl_state();
     last_uploaded = 0;
     return opened;
@@ -703,6 +714,12 @@ void nap() {
 Event poll_event() {
     SDL_Event event;
     Event taken;
+#ifndef __EMSCRIPTEN__
+    if (guard::quit_signalled()) {
+        taken.kind = EventKind::quit;
+        return taken;
+    }
+#endif
     if (SDL_PollEvent(&event) == 0) return taken;
     switch (event.type) {
         case SDL_KEYDOWN:
