@@ -21,6 +21,7 @@
 #include "play.h"
 #include "script.h"
 #include "support/test_support.h"
+#include "encode.h"
 #include "synth.h"
 
 namespace vorlank {
@@ -166,12 +167,22 @@ TEST(MixTrains, TheFastestTrainsLeaveRoomForTheMusic) {
         {"the special far to the right", SOUND_SPECIAL, 3, -200},
         {"steps at the edge", SOUND_FOOTSTEP, 12, VIEW_EDGE_PAN},
     };
+    // The loudest the music gets: the common peak limit, or a piece that decodes louder.
+    double music_peak = music::PEAK_LIMIT;
+    for (const auto& entry : std::filesystem::directory_iterator("data")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("bgm", 0) != 0 || entry.path().extension() != ".ogg") continue;
+        music::Pcm pcm;
+        ASSERT_TRUE(music::decode_ogg(entry.path().string(), pcm)) << name;
+        for (float s : pcm.samples) music_peak = std::max(music_peak, static_cast<double>(std::fabs(s)));
+    }
+    std::printf("the music's loudest peak: %.2f dBFS\n", 20 * std::log10(music_peak));
     for (const Case& c : cases) {
         const runner::Mixdown mix = train(c.sound, c.every, c.pan);
         const double peak = mix.peak() / 32768.0;
         std::printf("%s: peak %.2f dBFS, with the music's peak %.2f dBFS\n", c.what, 20 * std::log10(peak),
-                    20 * std::log10(peak + music::PEAK_LIMIT));
-        EXPECT_LT(peak + music::PEAK_LIMIT, 1.0) << c.what;
+                    20 * std::log10(peak + music_peak));
+        EXPECT_LT(peak + music_peak, 1.0) << c.what;
     }
 }
 
