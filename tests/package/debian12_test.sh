@@ -4,7 +4,8 @@
 # installed game played by an unprivileged user on an X server of its own: the question
 # shows, N gives the title, Escape ends it with status 1, and the save is in that user's
 # XDG data directory. Then the same with Debian's classic SDL 1.2 in place of
-# sdl12-compat, which the package's Depends allow to be the library other games bring.
+# sdl12-compat, as the game runs when built where that library is installed; and the
+# save still there once the package is removed.
 #   debian12_test.sh BUILD_DIR
 # Skipped (status 77) only where debootstrap cannot run: not root, no debootstrap, no
 # mount namespace, or no Debian mirror to fetch from.
@@ -165,5 +166,10 @@ in_root env LD_LIBRARY_PATH="$classic_lib" ldd /usr/libexec/vorlank/vorlank | gr
 rm -f "$save"
 play_installed "classic SDL 1.2" LD_LIBRARY_PATH="$classic_lib"
 [ "$(stat -c %s "$save" 2>/dev/null)" = 1072 ] || vk_fail "the classic SDL 1.2 game kept no save"
+
+# Removing the package leaves the player's scores alone.
+in_root apt-get remove -y -q vorlank >"$VK_SCRATCH/apt.log" 2>&1 || { cat "$VK_SCRATCH/apt.log"; vk_fail "apt-get remove failed"; }
+[ ! -e "$root/usr/games/vorlank" ] && [ ! -e "$root/usr/share/games/vorlank" ] || vk_fail "apt-get remove left the game behind"
+[ "$(stat -c %s "$save" 2>/dev/null)" = 1072 ] || vk_fail "removing the package took the player's save"
 
 echo "debian12 test passed"
