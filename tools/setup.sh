@@ -18,6 +18,7 @@ packages=(
   libsdl1.2-compat-dev libsdl-mixer1.2-dev libgl-dev libgl1-mesa-dri
   libvorbis-dev libpng-dev
   libxtst-dev  # the key-to-screen benchmark sends keys with XTest
+  dpkg-dev  # cpack -G DEB finds the package's Depends with dpkg-shlibdeps
   # The window tests: a private X server, input, screenshots, a window manager (openbox),
   # without which full screen cannot be seen under Xvfb, and a Wayland compositor
   # (weston, drawn in a window of that X server) to run the game as a Wayland client.
