@@ -18,7 +18,7 @@ namespace vorlank::art {
 
 namespace {
 
-enum LookId { GRASSLAND, CANYON, RUINS, FORTRESS, FOREST, ICE_CAVE, CASTLE, DUSK_MESA, SUMMIT };
+enum LookId { GRASSLAND, CANYON, RUINS, FORTRESS, FOREST, GLACIER, CASTLE, DUSK_MESA, SUMMIT };
 
 // The look of the second family on the sheets that hold one (sheet 1, sheet 3).
 int second_look(int sheet) { return sheet == CANYON ? DUSK_MESA : SUMMIT; }
@@ -170,7 +170,7 @@ uint8_t canopy(int x, int y, int pw, int ph) {
     return l.at(level);
 }
 
-// Ice cave: packed blue ice with glints from the top-left and dark fractures.
+// Glacier: packed blue ice with glints from the top-left and dark fractures.
 uint8_t ice(int x, int y, int pw, int ph, int base) {
     Ramp i = ramp("ice");
     double n = smooth_noise(x, y, 16, pw, ph, 51);
@@ -182,7 +182,7 @@ uint8_t ice(int x, int y, int pw, int ph, int base) {
     return i.at(level);
 }
 
-// Ice cave: dark cave rock, rimed with frost where the light catches it.
+// Glacier: dark rock under the ice, rimed with frost where the light catches it.
 uint8_t cave_rock(int x, int y, int pw, int ph, int base = 1) {
     Ramp r = ramp("caverock");
     double n = smooth_noise(x, y, 12, pw, ph, 53);
@@ -296,7 +296,7 @@ uint8_t body_pixel(int id, Kind k, int x, int y, int pw, int ph) {
                 return t < 0.4 ? ramp("leather").at(3) : (t < 0.7 ? ramp("gold").at(1) : ramp("scarf").at(1));
             }
             return loam(x, y, pw, ph);
-        case ICE_CAVE:
+        case GLACIER:
             if (k == CEILING) return cave_rock(x, y, pw, ph, 0);  // the roof, darkest: at the top of the view
             if (k == WALL || k == STEP) return cave_rock(x, y, pw, ph);
             // Fill is the rock the ice lies on: lighter than the walls and the roof, so
@@ -336,7 +336,7 @@ Ramp rim_ramp(int id, Kind k) {
         case DUSK_MESA: return ramp("mesa");
         case SUMMIT: return ramp("stone");
         case FOREST: return (k == STEP) ? ramp("stone") : (k == GROUND || k == FILL || k == BLOCK) ? ramp("loam") : ramp("bark");
-        case ICE_CAVE: return (k == WALL || k == CEILING || k == STEP || k == FILL) ? ramp("caverock") : ramp("ice");
+        case GLACIER: return (k == WALL || k == CEILING || k == STEP || k == FILL) ? ramp("caverock") : ramp("ice");
         default: return (k == GROUND || k == FILL || k == PLATFORM || k == STEP) ? ramp("moon") : ramp("castle");
     }
 }
@@ -350,7 +350,7 @@ int top_start(int id, Kind k, int x, int pw) {
     switch (id) {
         case FORTRESS: return (wrap(x, 16) == 7 || wrap(x, 16) == 8) ? 0 : 1;  // rail posts
         case FOREST: return 1 + static_cast<int>(smooth_noise(x, 0, 6, pw, 6, 71) * 3);
-        case ICE_CAVE: return 1 + static_cast<int>(smooth_noise(x, 0, 8, pw, 8, 72) * 2.5);
+        case GLACIER: return 1 + static_cast<int>(smooth_noise(x, 0, 8, pw, 8, 72) * 2.5);
         case CASTLE:
             if (k != GROUND) return 0;
             return wrap(x, 16) >= 4 && wrap(x, 16) < 12 ? 0 : 4;  // crenels along the battlements
@@ -405,7 +405,7 @@ uint8_t top_pixel(int id, Kind k, int x, int y, int pw) {
             int level = y == start ? 3 : (noise(x, y, 87) > 0.55 ? 2 : 1);
             return l.at(level);
         }
-        case ICE_CAVE: {
+        case GLACIER: {
             // A crust of snow, blue in its hollows.
             Ramp f = ramp("frost");
             int start = top_start(id, k, x, pw);
@@ -467,7 +467,7 @@ uint8_t column_pixel(int id, int x, int y, int w) {
             return ramp("ashlar").at(level);
         }
         case FOREST: return bark(x, y, w, 128, false);
-        case ICE_CAVE: {
+        case GLACIER: {
             if (wrap(x + y / 3, 12) == 0 && level > 1) return ramp("frost").at(2);
             return ramp("ice").at(level);
         }
@@ -494,13 +494,13 @@ uint8_t plank_pixel(int id, int x, int y, int h) {
     int board = wrap(x, 8);
     Ramp wood = id == FORTRESS ? ramp("metal")
                 : id == CASTLE ? ramp("castle")
-                : id == ICE_CAVE ? ramp("caverock")
+                : id == GLACIER ? ramp("caverock")
                                  : ramp("wood");
     int level = board == 0 ? 0 : (board == 1 ? 3 : (noise(x / 8, y, 92) > 0.7 ? 1 : 2));
     uint8_t c = wood.at(level);
     if (y == 0) c = wood.at(3);
     if (y >= h - 2) c = wood.at(0);
-    if (id == ICE_CAVE && (y < 2 || (board > 1 && noise(x / 2, y, 93) > 0.93))) c = ramp("frost").at(y == 0 ? 2 : 1);
+    if (id == GLACIER && (y < 2 || (board > 1 && noise(x / 2, y, 93) > 0.93))) c = ramp("frost").at(y == 0 ? 2 : 1);
     if (id == CASTLE && (y == 3 || y == 4)) c = ramp("metal").at(y == 3 ? 2 : 0);  // iron band
     const bool roped = id == FOREST || id == CANYON || id == DUSK_MESA;
     if (roped && y == 1) c = ramp("leather").at(board < 4 ? 3 : 2);  // rope
@@ -527,7 +527,7 @@ void paint_underside(Canvas& c, int id) {
             line = h - 12 + static_cast<int>(n * 7);
             if (wrap(x, 21) == 9 || wrap(x, 21) == 10) line = h;
         }
-        if (id == ICE_CAVE) line = h - 14 + static_cast<int>(n * 4);
+        if (id == GLACIER) line = h - 14 + static_cast<int>(n * 4);
         line = std::min(line, h);
         for (int y = line; y < h; ++y) c.put(x, y, key ? CLEAR : shadow);
         if (id == FOREST && line == h) {
@@ -541,7 +541,7 @@ void paint_underside(Canvas& c, int id) {
         if (!key && line < h) c.put(x, line, ink());
         c.put(x, 0, rim.at(3));
     }
-    if (id == ICE_CAVE) {
+    if (id == GLACIER) {
         // Icicles: tapering fangs of clear ice under the rock.
         for (int x0 = 2; x0 < w - 2; x0 += 7 + static_cast<int>(noise(x0, 1, 57) * 4)) {
             int top = h - 14 + static_cast<int>(smooth_noise(x0, 0, 6, w, 6, 93 + id) * 4) - 1;
@@ -583,13 +583,13 @@ void paint_truss(Canvas& c, int id) {
         return;
     }
     const Ramp r = id == FORTRESS ? ramp("metal")
-                   : id == ICE_CAVE ? ramp("ice")
+                   : id == GLACIER ? ramp("ice")
                    : id == CASTLE ? ramp("metal")
                    : id == RUINS ? ramp("ashlar")
                    : id == SUMMIT ? ramp("gold")
                                  : ramp("wood");
     // The castle's iron is darker; so is the ice, which would vanish against the sky.
-    const int lift = (id == CASTLE || id == ICE_CAVE) ? -1 : 0;
+    const int lift = (id == CASTLE || id == GLACIER) ? -1 : 0;
     const uint8_t hole = keyed(id) ? CLEAR : (id == CANYON || id == DUSK_MESA ? ramp("dusk").at(0) : r.at(0));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -605,7 +605,7 @@ void paint_truss(Canvas& c, int id) {
                 c.put(x, y, hole);
             }
         }
-    if (id == ICE_CAVE) {
+    if (id == GLACIER) {
         // Rime along the top flange and a few short icicles under the bottom one.
         for (int x = 0; x < w; ++x) {
             c.put(x, 0, ramp("frost").at(2));
@@ -618,7 +618,7 @@ void paint_truss(Canvas& c, int id) {
 // face goes down from it, lit on the left end and in shadow on the right, so a pit's
 // edge reads as an edge. Where two floor pieces butt, the same lines read as a joint.
 bool has_cliff_ends(int id, Kind k) {
-    return (k == GROUND || k == FILL) && (id == RUINS || id == FORTRESS || id == ICE_CAVE);
+    return (k == GROUND || k == FILL) && (id == RUINS || id == FORTRESS || id == GLACIER);
 }
 
 void paint_cliff_ends(Canvas& c, int id, Kind k) {
@@ -668,7 +668,7 @@ void paint_piece(Canvas& sheet, const ArtRect& r, int id, const Piece& p) {
                 c.put(x, y, d > r.w / 2.0 - 3 ? ramp("bark").at(d > r.w / 2.0 - 1.5 ? 1 : 2) : wood);
             }
     }
-    if (p.kind == BLOCK && id == ICE_CAVE) {
+    if (p.kind == BLOCK && id == GLACIER) {
         // Clear ice: a bright diagonal glint across each block.
         for (int y = 0; y < r.h; ++y)
             for (int x = 0; x < r.w; ++x) {
@@ -722,7 +722,7 @@ void paint_piece(Canvas& sheet, const ArtRect& r, int id, const Piece& p) {
             edge(r.w - 2, y, 0);
             edge(r.w - 1, y, -1);
         }
-        if (id == ICE_CAVE && p.kind == WALL) {
+        if (id == GLACIER && p.kind == WALL) {
             // A glaze of ice down the lit face of the rock.
             for (int y = 0; y < r.h; ++y)
                 for (int x = 2; x < 6; ++x)
