@@ -171,10 +171,10 @@ uint8_t canopy(int x, int y, int pw, int ph) {
 }
 
 // Glacier: packed blue ice with glints from the top-left and dark fractures.
-uint8_t ice(int x, int y, int pw, int ph, int base) {
+uint8_t ice(int x, int y, int pw, int ph, int base, double clear_above = 0.55) {
     Ramp i = ramp("ice");
     double n = smooth_noise(x, y, 16, pw, ph, 51);
-    int level = n > 0.55 ? base + 1 : base;
+    int level = n > clear_above ? base + 1 : base;
     int streak = wrap(x + y, 48);
     if (streak < 2 && n > 0.35) level = 3;
     if (wrap(x - y, 64) == 0 && n > 0.55) level = base - 1;
@@ -302,7 +302,9 @@ uint8_t body_pixel(int id, Kind k, int x, int y, int pw, int ph) {
             // Fill is the rock the ice lies on: lighter than the walls and the roof, so
             // the score still reads over it, dark beside the ice.
             if (k == FILL) return cave_rock(x, y, pw, ph, 2);
-            if (k == GROUND) return ice(x, y, pw, ph, 1);
+            // The floor's ice is mostly the deeper blue, with fewer pale patches: the
+            // timer's light digits lie over it at the bottom left of the view.
+            if (k == GROUND) return ice(x, y, pw, ph, 1, 0.65);
             return ice(x, y, pw, ph, 2);
         default:
             if (k == GROUND || k == FILL || k == PLATFORM || k == STEP) {
