@@ -19,20 +19,15 @@
 #include <vector>
 
 #include "core/save.h"
-#include "support/files.h"
+#include "support/save_files.h"
 
 namespace vorlank {
 namespace {
 
+using test::encoded;
 using test::read_file;
 
 constexpr uid_t NOBODY = 65534;
-
-std::vector<uint8_t> encoded(const SaveData& data) {
-    std::vector<uint8_t> bytes(SAVE_FILE_SIZE);
-    encode_save(data, bytes.data());
-    return bytes;
-}
 
 int entries_in(const std::filesystem::path& dir) {
     int entries = 0;
@@ -233,26 +228,50 @@ TEST_F(SaveCrash, ThePlayersPermissionsDecide) {
         ASSERT_EQ(chmod(SAVE_PATH, 0600), 0);
         EXPECT_EQ(read_file(SAVE_PATH), c.written ? fresh_bytes : old_bytes);
         EXPECT_EQ(entries_in(dir_), 1);
+        // One line for a save left alone or not written, however often the write is tried.
         if (c.unreadable) {
             EXPECT_EQ(said, "save: Permission denied; playing with the default scores, the file is left as it is\n");
+        } else if (!c.written) {
+            EXPECT_EQ(said, "save: not written: Permission denied; the new scores are kept and written at the next save\n");
         } else {
             EXPECT_EQ(said, "");
         }
     }
 }
 
-TEST_F(SaveCrash, FullDiskKeepsTheOldFile) {
-    // A file-size limit makes every write past it fail the way a full disk does.
-    const int status = as_player([] {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{100, 100};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        save_data.high_scores[2][0] = 424242;
-        write_save();
-        return save_data.high_scores[2][0] == 424242 ? 0 : 4;
-    });
+// The player is told once, the record stays in memory, and once there is room again the
+// next save writes it.
+TEST_F(SaveCrash, FullDiskKeepsTheOldFileAndTheNewRecord) {
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir_.c_str(), NOBODY, NOBODY), 0);
+        ASSERT_EQ(chown(SAVE_PATH, NOBODY, NOBODY), 0);
+    }
+    std::string said;
+    const int status = as_player(
+        [this] {
+            signal(SIGXFSZ, SIG_IGN);
+            load_save();
+            if (insert_score(2, 424242) != 0) return 4;
+            // A file-size limit makes every write past it fail the way a full disk does.
+            rlimit limit{100, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            write_save();
+            write_save();
+            if (save_data.high_scores[2][0] != 424242) return 5;
+            if (read_file(SAVE_PATH) != old_bytes_ || entries_in(dir_) != 1) return 6;
+            limit.rlim_cur = RLIM_INFINITY;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            write_save();
+            return 0;
+        },
+        &said);
     EXPECT_EQ(status, 0) << "the game must go on when the save cannot be written";
-    EXPECT_EQ(read_file(SAVE_PATH), old_bytes_);
+    EXPECT_EQ(said, "save: not written: File too large; the new scores are kept and written at the next save\n");
+    SaveData expected = old_;
+    expected.high_scores[2][2] = expected.high_scores[2][1];
+    expected.high_scores[2][1] = expected.high_scores[2][0];
+    expected.high_scores[2][0] = 424242;
+    EXPECT_EQ(read_file(SAVE_PATH), encoded(expected));
     EXPECT_EQ(entries_in(dir_), 1) << "the failed temporary file must be removed";
 }
 
