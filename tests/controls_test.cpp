@@ -71,7 +71,7 @@ TEST(ControlsTest, ABadLineIsNamedAndItsButtonKeepsItsDefaults) {
         "fly     f\n"
         "attack  v\n"
         "down    s joy-down joy1-down joy2-down joy3-down\n"
-        "up      \x1b[2J\n"
+        "up      \x1b[2J\x9b\x7f\xc3\xa9\n"
         "right\n"
         "\n";
     const std::vector<std::string> problems = apply_controls_text(text, "/home/p/.config/vorlank/controls");
@@ -81,7 +81,7 @@ TEST(ControlsTest, ABadLineIsNamedAndItsButtonKeepsItsDefaults) {
         "/home/p/.config/vorlank/controls:5: unknown button \"fly\" (left, right, up, down, jump or attack)",
         "/home/p/.config/vorlank/controls:6: attack is already bound on line 2",
         "/home/p/.config/vorlank/controls:7: more than four inputs for down; down keeps its defaults",
-        "/home/p/.config/vorlank/controls:8: unknown key or joystick input \"\\x1b[2J\"; up keeps its defaults",
+        "/home/p/.config/vorlank/controls:8: unknown key or joystick input \"\\x1b[2J\\x9b\\x7f\\xc3\\xa9\"; up keeps its defaults",
         "/home/p/.config/vorlank/controls:9: no inputs for right; right keeps its defaults",
     };
     EXPECT_EQ(problems, expected);
@@ -111,6 +111,34 @@ TEST_F(ControlsFileTest, AMissingFileIsWrittenWithTheDefaultsAndAnExistingOneIsR
     load_controls(path.string());
     EXPECT_EQ(buttons[BUTTON_JUMP].bindings[0], 273);
     EXPECT_EQ(text_of(path), "jump  Up\n");  // the player's file is never rewritten
+}
+
+// A link that leads nowhere says so; the link is left for the player to mend.
+TEST_F(ControlsFileTest, ADanglingOrLoopingLinkIsNamed) {
+    fs::create_directories(dir);
+    struct Case {
+        const char* what;
+        const char* link_to;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"dangling", "gone/controls", "No such file or directory"},
+        {"looping", "controls", "Too many levels of symbolic links"},
+    };
+    const fs::path path = dir / "controls\x85";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_symlink(std::string(c.link_to) == "controls" ? path.filename() : fs::path(c.link_to), path);
+        testing::internal::CaptureStderr();
+        load_controls(path.string());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  dir.string() + "/controls\\x85: a link that leads to no file: " + c.reason +
+                      "; the default controls are kept\n");
+        EXPECT_EQ(buttons[BUTTON_JUMP].bindings[0], 'z');
+        EXPECT_TRUE(fs::is_symlink(path));
+        EXPECT_FALSE(fs::exists(dir / "gone"));
+        fs::remove(path);
+    }
 }
 
 TEST_F(ControlsFileTest, WhatIsNotASmallRegularFileLeavesTheDefaults) {

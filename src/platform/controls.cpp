@@ -104,11 +104,12 @@ int32_t joystick_code(const std::string& name) {
     return sub_code == BIND_NONE ? BIND_NONE : JOY_CODE_BASE + JOY_CODE_STRIDE * joystick + sub_code;
 }
 
-// Bytes that would act on a terminal are shown as \xNN.
+// Every byte outside printable ASCII is shown as \xNN: control bytes act on a terminal,
+// and 0x80 to 0x9f are control codes too on a terminal that reads Latin-1.
 std::string printable(std::string_view s) {
     std::string out;
     for (unsigned char c : s) {
-        if (c >= 0x20 && c != 0x7f) {
+        if (c >= 0x20 && c < 0x7f) {
             out += static_cast<char>(c);
         } else {
             char hex[5];
@@ -240,6 +241,13 @@ std::string controls_file_path() {
 
 void load_controls(const std::string& path) {
     if (path.empty()) return;
+    struct stat link {};
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && access(path.c_str(), F_OK) != 0) {
+        // A link to nothing, or in a loop: writing the defaults would not reach a file.
+        std::fprintf(stderr, "%s: a link that leads to no file: %s; the default controls are kept\n",
+                     printable(path).c_str(), std::strerror(errno));
+        return;
+    }
     if (access(path.c_str(), F_OK) != 0) {
         write_defaults(path);
         if (access(path.c_str(), F_OK) != 0) return;  // could not be written: the defaults play
