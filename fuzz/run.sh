@@ -41,11 +41,12 @@ seed save "$source"/fuzz/seeds/save/*
 seed stage "$data"/stg_*
 seed stage_long "$data"/stg_*
 # Stages with events at the ends of the int32 range: all for the short target, a few for
-# the long one, whose every input plays a minute.
+# the long one, whose every input plays three seconds.
 mkdir -p "$corpora/stage" "$corpora/stage_long"
 "$build/fuzz/fuzz_stage_seeds" "$corpora/stage"
 "$build/fuzz/fuzz_stage_seeds" "$corpora/stage_long" 24
 seed stage_text "$source"/assets/stages/*.stage
+seed controls "$source"/fuzz/seeds/controls/*
 # The icon again in the other uncompressed layouts the importer reads.
 if command -v convert >/dev/null && [ -f "$data/icon.bmp" ]; then
   for layout in "1 -monochrome" "4 -colors 16" "8 -colors 256" "24" "32"; do
@@ -62,6 +63,7 @@ max_len_of() {
     image) echo 80000 ;;     # the largest palette image of the game is 77584 bytes
     stage|stage_long) echo 21700 ;;  # a stage is 21624 bytes, then the start
     save) echo 2200 ;;       # a save is 1072 bytes
+    controls) echo 4096 ;;   # a player's controls file is a few hundred bytes
     *) echo 65536 ;;
   esac
 }
@@ -73,7 +75,7 @@ rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 
 status=0
 pids=()
-for target in image bmp save stage stage_long stage_text; do
+for target in image bmp save stage stage_long stage_text controls; do
   [ -z "$only" ] || [ "$only" = "$target" ] || continue
   regressions="$source/fuzz/regressions/$target"
   extra=()
