@@ -21,6 +21,7 @@
 #include "invariants.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
+#include "platform/window.h"
 #include "scratch_dir.h"
 #include "shell/dispatch.h"
 #include "support/test_support.h"
@@ -69,8 +70,9 @@ inline void start_at_event(int32_t index) {
     script_cursor = index;
 }
 
-// Plays `frames` frames of the stage in data; aborts on a broken invariant.
-inline void play_stage_input(const uint8_t* data, size_t size, int frames) {
+// Plays `frames` frames of the stage in data; aborts on a broken invariant. Only every
+// draw_every-th frame is drawn (as when the pacing skips frames), and always the first.
+inline void play_stage_input(const uint8_t* data, size_t size, int frames, int draw_every = 1) {
     // Every input starts from program-start state, so a finding replays on its own.
     uint32_t buttons_seed = hash_bytes(data, size);
     test::reset_game_state(buttons_seed);
@@ -114,6 +116,7 @@ inline void play_stage_input(const uint8_t* data, size_t size, int frames) {
         // The first frame is checked as the one that entered the stage: its tables were
         // emptied by the start.
         soak::take_before(before, frame > 0);
+        frame_skip = frame % draw_every == 0 ? 0 : 1;
         run_scene_frame();
         media::headless::advance_ticks(17);
         const std::string problem = soak::check_invariants(before, frame == 0 && scene == SCENE_GAMEPLAY, true);
