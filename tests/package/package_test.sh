@@ -160,14 +160,16 @@ status=$(run_game "$home" "$launcher")
 [ "$status" = 124 ] && [ ! -s "$scratch/game.log" ] \
   || { cat "$scratch/game.log"; fail "a read-only player directory kept the game from playing (status $status)"; }
 # The same directory with an old link (an earlier layout's, or a removed install's):
-# one line says why, and the game plays with the installed data.
+# one line says why, and the game plays with the installed data; the game's own line
+# says that its save could not be written there.
 chmod u+w "$player_dir"
 ln -sfn /usr/share/vorlank/data "$player_dir/data"
 chmod a-w "$player_dir"
 status=$(run_game "$home" "$launcher")
 [ "$status" = 124 ] || { cat "$scratch/game.log"; fail "a link that could not be renewed stopped the game (status $status)"; }
-[ "$(wc -l <"$scratch/game.log")" = 1 ] && grep -q "^vorlank: ln: .*Permission denied; playing with the installed data" \
-  "$scratch/game.log" || { cat "$scratch/game.log"; fail "the fallback to the installed data was not said in one line"; }
+[ "$(wc -l <"$scratch/game.log")" = 2 ] && head -n 1 "$scratch/game.log" | grep -q "^vorlank: ln: .*Permission denied; playing with the installed data" \
+  && sed -n 2p "$scratch/game.log" | grep -q "^save: not written: Permission denied; " \
+  || { cat "$scratch/game.log"; fail "the fallback to the installed data was not said in one line"; }
 chmod u+w "$player_dir"
 status=$(run_game "$home" "$launcher")
 [ "$(readlink "$player_dir/data")" = "$installed" ] || fail "a link pointing elsewhere was not renewed"
