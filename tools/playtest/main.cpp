@@ -360,6 +360,7 @@ bool check(Strategy strategy, const std::vector<StageReport>& reports, const std
         if (played[d] && played[d - 1] && !(per_difficulty[d] > per_difficulty[d - 1]))
             fail(std::string("hearts lost per run do not rise from ") + DIFFICULTY_NAMES[d - 1] + " to " +
                  DIFFICULTY_NAMES[d]);
+    for (const std::string& b : curve_breaks(reports)) fail("the curve: " + b);
     if (ok) std::printf("all checks hold\n");
     return ok;
 }
