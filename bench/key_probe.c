@@ -15,7 +15,13 @@
 
 enum { MAX_PRESSES = 1000 };
 static const double GIVE_UP_MS = 1000;  /* a press the screen never shows */
-static const double BETWEEN_MS = 230;   /* not a multiple of a frame: presses land anywhere in it */
+static const double BETWEEN_MS = 200;   /* after a press is seen, before the next one's phase */
+static const double FRAME_MS = 1000.0 / 60;
+/* The next press is timed from the moment the last one was seen, which is tied to a
+ * present: a fixed wait would send every press at the same point of the frame. Each wait
+ * is lengthened by a share of a frame that follows the golden ratio, so the presses fall
+ * evenly over the whole frame. */
+static const double PHASE_STEP = 0.6180339887498949;
 
 static double now_ms(void) {
     struct timespec t;
@@ -74,7 +80,8 @@ int main(int argc, char** argv) {
             taken[seen++] = shown - sent;
             printf("press %d: %.2f ms\n", i + 1, shown - sent);
         }
-        const double wait_until = now_ms() + BETWEEN_MS;
+        const double phase = (i + 1) * PHASE_STEP - (double)(long)((i + 1) * PHASE_STEP);
+        const double wait_until = now_ms() + BETWEEN_MS + phase * FRAME_MS;
         while (now_ms() < wait_until) {
             const struct timespec nap = {0, 1000000};
             nanosleep(&nap, NULL);
