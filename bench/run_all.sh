@@ -7,7 +7,9 @@
 #   start-up to the first present and to the first frame that is not black (warm and
 #   with an empty shader cache), the title screen's CPU use, the pacing of frame starts
 #   and of presents on the title and in play, and the real game's peak memory with where it
-#   is (the renderer's libraries, the heap, the rest) and how much is held through malloc.
+#   is (the renderer's libraries, the heap, the rest) and how much is held through malloc,
+#   the key-to-screen time on the start-up question, and the game under weston
+#   (bench/compositor.sh: its frames a second, presents, frames skipped or shown again).
 # The real-window figures come from outside the game: bench/frame_probe.c is preloaded
 # into it and notes every frame start and present.
 #
@@ -182,31 +184,8 @@ mkdir -p "$game_dir"
 ln -s "$build/data" "$game_dir/data"
 probe="$build/bench/vorlank_frame_probe.so"
 
-# Pacing of a list of times (seconds, one a line): the share of intervals within 1 ms of
-# the 17, 17, 16 ms rhythm (the phase is not visible from outside, so the alignment with
-# the most matches is taken) and the share within 1 ms of 16.67 ms. Prints
-# "intervals on_rhythm% near_mean%".
-pacing() {
-  awk '
-    { t[n++] = $1 * 1000 }
-    END {
-      best = 0; near = 0
-      for (phase = 0; phase < 3; ++phase) {
-        ok = 0
-        for (i = 1; i < n; ++i) {
-          want = ((i + phase) % 3 == 0) ? 16 : 17
-          d = t[i] - t[i - 1] - want
-          if (d >= -1 && d <= 1) ++ok
-        }
-        if (ok > best) best = ok
-      }
-      for (i = 1; i < n; ++i) { d = t[i] - t[i - 1] - 1000 / 60; if (d >= -1 && d <= 1) ++near }
-      if (n < 2) { print 0, 0, 0; exit }
-      printf "%d %.2f %.2f\n", n - 1, 100 * best / (n - 1), 100 * near / (n - 1)
-    }'
-}
-# The probe's lines of one kind between two line numbers of its file.
-probe_times() { sed -n "$(($2 + 1)),$3p" "$1" | awk -v what="$4" '$1 == what { print $2 }'; }
+# shellcheck source=pacing.sh
+source "$root/bench/pacing.sh"
 peak_rss_kb() { awk '$1 == "VmHWM:" { print $2 }' "/proc/$1/status"; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
@@ -288,8 +267,7 @@ present_lines() {  # where (title, in play), first and last line of the probe's 
   local calls calls_on calls_near returns returns_on returns_near swap_p50 swap_p95
   read -r calls calls_on calls_near < <(probe_times "$out" "$2" "$3" swap_call | pacing)
   read -r returns returns_on returns_near < <(probe_times "$out" "$2" "$3" present | pacing)
-  read -r swap_p50 swap_p95 < <(probe_times "$out" "$2" "$3" swap_took_ms | sort -g |
-    awk '{ v[NR] = $1 } END { printf "%.2f %.2f\n", v[int(NR * 0.5) + 1], v[int(NR * 0.95) + 1] }')
+  read -r swap_p50 swap_p95 < <(probe_times "$out" "$2" "$3" swap_took_ms | median_p95)
   echo "$1: $calls presents; swap calls $calls_on % on the rhythm, $calls_near % within 1 ms of 16.67 ms;" \
     "swap returns $returns_on % on the rhythm, $returns_near % within 1 ms; a swap takes $swap_p50 ms (median), $swap_p95 ms (95th percentile)"
   add_line "$1, presents (swap calls) within 1 ms of 16.67" "$calls_near %" ">= 95 %" "$(at_least "$calls_near" 95)"
@@ -359,6 +337,33 @@ add_line "  the game's binary, other files" "$(mb "$rest_kb")" "" -
 if [ -n "$game_malloc" ]; then
   add_line "  most held through malloc (game, SDL, Mesa)" "$(awk -v b="$game_malloc" 'BEGIN { printf "%.2f MB", b / 1048576 }')" "" -
   add_line "  of that the game's own (runner's malloc)" "$(awk -v b="$runner_malloc" 'BEGIN { printf "%.2f MB", b / 1048576 }')" "" -
+fi
+
+echo "== under a compositor with a refresh rate: weston, the game a Wayland client (bench/compositor.sh)"
+if command -v weston >/dev/null && command -v weston-debug >/dev/null; then
+  bash "$root/bench/compositor.sh" "$build" "$title_seconds" | tee "$results/compositor.txt" ||
+    echo "bench/compositor.sh failed: the compositor figures are missing"
+  while read -r _ case advertised repaints fps starts_on calls_near returns_near swap_p50 screen_near skipped again; do
+    asked="weston asked for $case Hz"
+    [ "${case#*/}" != "$case" ] && asked="weston asked for ${case%/*} Hz, window ${case#*/} ms"
+    if [ "$repaints" = same ]; then
+      add_line "$asked: advertises" "$advertised Hz" "" "-"
+      add_line "  the same output as measured: not again" "" "" "-"
+      continue
+    fi
+    add_line "$asked: advertises" "$advertised Hz" "" "-"
+    add_line "  its repaints a second" "$repaints" "" "-"
+    add_line "  game frames a second" "$fps" "" "-"
+    add_line "  frame starts on the 17/17/16 rhythm" "$starts_on %" "" "-"
+    add_line "  presents (swap calls) within 1 ms of 16.67" "$calls_near %" "" "-"
+    add_line "  swap returns within 1 ms of 16.67 ms" "$returns_near %" "" "-"
+    add_line "  a swap takes (median)" "$swap_p50 ms" "" "-"
+    add_line "  on the screen 16.67 ms apart (1 ms)" "$screen_near %" "" "-"
+    add_line "  game frames never shown, a minute" "$skipped" "" "-"
+    add_line "  game frames shown again, a minute" "$again" "" "-"
+  done < <(grep '^compositor ' "$results/compositor.txt")
+else
+  echo "no weston or weston-debug: not measured"
 fi
 
 echo
