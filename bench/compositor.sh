@@ -153,7 +153,7 @@ for case in "$@"; do
   echo "== weston asked for ${width}x${height}@$rate${window:+, repaint window $window ms}"
   start_weston "$rate" "$window"
   rate=${case/\//-}  # names its files
-  advertised=$(advertised_refresh)
+  advertised=$(advertised_refresh || true)
   echo "weston's output advertises a refresh of ${advertised:-nothing} Hz ($(grep -o 'x11 output [0-9x]*' "$scratch/weston.log" || echo 'no x11 output'))"
   if [ -z "$advertised" ]; then echo "compositor.sh: no refresh read from weston-info" >&2; exit 1; fi
   if [[ " ${measured[*]} " == *" $advertised/$window "* ]]; then

@@ -66,7 +66,7 @@ answer_no() {
   local window="" tries=0
   if ! command -v xdotool >/dev/null; then sleep 61; return; fi
   while [ -z "$window" ] && [ "$tries" -lt 200 ] && kill -0 "$1" 2>/dev/null; do
-    window=$(xdotool search --pid "$1" --name Vorlank 2>/dev/null | head -n 1)
+    window=$(xdotool search --pid "$1" --name Vorlank 2>/dev/null | head -n 1 || true)
     sleep 0.1
     tries=$((tries + 1))
   done
@@ -197,17 +197,17 @@ if [ -x ./bench/vorlank_key_probe ]; then
   key_game=$!
   key_window=""
   for _ in $(seq 200); do
-    key_window=$(xdotool search --pid "$key_game" --name '^Vorlank$' 2>/dev/null | head -n 1)
+    key_window=$(xdotool search --pid "$key_game" --name '^Vorlank$' 2>/dev/null | head -n 1 || true)
     [ -n "$key_window" ] && break
     sleep 0.05
   done
   sleep 2  # past the first frames and the rest of the start-up
   ./bench/vorlank_key_probe "$key_window" 360 280 Tab "$key_presses" >"$results/keys.txt" 2>&1 || true
-  kill "$key_game" 2>/dev/null
+  kill "$key_game" 2>/dev/null || true
   wait "$key_game" 2>/dev/null || true
   tail -n 1 "$results/keys.txt"
   key_median=$(awk '/^key to screen:/ { for (i = 1; i < NF; ++i) if ($i == "median") print $(i + 1) }' "$results/keys.txt")
-  add_line "key to screen on the question (median of $key_presses)" "${key_median:-not measured} ms" "12 to 20 ms" \
+  add_line "key to screen on the question (median of $key_presses)" "${key_median:-not measured} ms" "<= 20 ms" \
     "$(at_most "${key_median:-999}" 20)"
 else
   echo "no vorlank_key_probe (libxtst-dev missing when the build was configured): not measured"
