@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the benchmark scripts: the pacing of the times that bench/frame_probe.c notes.
 
 # Pacing of a list of times (seconds, one a line): the share of intervals within 1 ms of
