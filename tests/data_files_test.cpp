@@ -302,8 +302,7 @@ TEST(DataFiles, ScoreAndResultsColoursStandOutOnTheirGrounds) {
         }
     });
     // The results rows are drawn straight on the page: each blue keeps a contrast of 4.5
-    // over every texel of it. The white names sit on the menu's dark panel (the results'
-    // name plate, the ranking page).
+    // over every texel of it. The ranking page's white names sit on the menu's dark panel.
     ImageFile select("data/img_select");
     ASSERT_TRUE(select.ok);
     const art::ArtSheet* menus = table.find("img_select");
@@ -370,29 +369,6 @@ TEST(DataFiles, TimerColourStandsOutOnEveryPiece) {
             EXPECT_GE(worst, LEAST) << name << " " << r.name << ": the seconds would sink into it";
         }
     });
-}
-
-// The gauge frame is open inside; wherever it is, both the fill and the empty cells
-// must cover it, so no stage shows through a full or an empty gauge.
-TEST(DataFiles, GaugeCellsAreOpaqueFullOrEmpty) {
-    const art::ArtTable table = load_table();
-    const art::ArtSheet* sheet = table.find("img_heart");
-    ASSERT_NE(sheet, nullptr);
-    ImageFile file("data/img_heart");
-    ASSERT_TRUE(file.ok);
-    const uint8_t key = file.at(0, 0);
-    const art::ArtRect *frame = sheet->find("gauge_frame"), *fill = sheet->find("gauge_fill"),
-                       *empty = sheet->find("gauge_empty");
-    ASSERT_TRUE(frame && fill && empty);
-    int open = 0;
-    for (int y = 0; y < frame->h; ++y)
-        for (int x = 0; x < frame->w; ++x) {
-            if (file.at(frame->u + x, frame->v + y) != key) continue;
-            ++open;
-            EXPECT_NE(file.at(fill->u + x, fill->v + y), key) << "fill open at " << x << "," << y;
-            EXPECT_NE(file.at(empty->u + x, empty->v + y), key) << "empty cell open at " << x << "," << y;
-        }
-    EXPECT_GT(open, 0) << "the frame is meant to be open inside, over the fill";
 }
 
 TEST(DataFiles, WindowIconIsA32PixelBmp) {

@@ -424,35 +424,6 @@ TEST_F(ScreensTest, ResultsEnterTheRunAndHighlightItsRow) {
     }
 }
 
-// The page is light for the blues; the white name reads on a dark plate of the menu's
-// panel, drawn before it and under every one of its columns.
-TEST_F(ScreensTest, ResultsNameSitsOnItsPlate) {
-    const char* names[] = {"EASY", "NORMAL", "HARD"};
-    for (int32_t d = 0; d < 3; ++d) {
-        SCOPED_TRACE(names[d]);
-        difficulty = d;
-        score = 0;
-        enter_scene(SCENE_RESULTS);
-        frames(20);
-        headless::clear_quads();
-        frames(1);
-        const std::vector<Quad>& quads = headless::quads();
-        const std::vector<Quad> name = text_line_at(8, 84);
-        ASSERT_EQ(name.size(), std::strlen(names[d]));
-        const auto first_glyph = std::find_if(quads.begin(), quads.end(), [&](const Quad& q) {
-            return screen_rect(q) == screen_rect(name[0]) && texel_rect(q) == texel_rect(name[0]);
-        });
-        for (double x = 8; x < 8 + 16.0 * name.size(); x += 1) {
-            const bool covered = std::any_of(quads.begin(), first_glyph, [&](const Quad& q) {
-                const Rect on = screen_rect(q), from = texel_rect(q);
-                return from.x == 80 && from.y == 32 && on.x <= x && x + 1 <= on.x + on.w && on.y <= 84 &&
-                       108 <= on.y + on.h;
-            });
-            EXPECT_TRUE(covered) << "no plate under column " << x;
-        }
-    }
-}
-
 TEST_F(ScreensTest, ResultsReachTheDiskBeforeThePlayerLeaves) {
     // Quitting on the results page must not lose the run: "save" already holds it.
     set_default_save(save_data);

@@ -318,7 +318,7 @@ TEST_F(WorldDrawTest, HudScoreColourAndPlace) {
 TEST_F(WorldDrawTest, GaugeAndHearts) {
     struct Case {
         int32_t gauge, hearts;
-        int32_t fill_width;  // 0: no fill quad; the empty cells take the rest of the 144
+        int32_t fill_width;  // 0: no fill quad
     };
     const Case cases[] = {{9, 3, 144}, {0, 3, 0}, {3, 1, 48}, {12, 0, 144}, {-2, -1, 0}};
     for (const Case& c : cases) {
@@ -327,28 +327,19 @@ TEST_F(WorldDrawTest, GaugeAndHearts) {
         player.hearts = c.hearts;
         const std::vector<Quad> quads = drawn_from(TEX_HEART);
         const size_t fills = c.fill_width > 0 ? 1 : 0;
-        const size_t empties = c.fill_width < 144 ? 1 : 0;
         const size_t hearts = c.hearts > 0 ? c.hearts : 0;
-        ASSERT_EQ(quads.size(), fills + empties + 1 + hearts);
+        ASSERT_EQ(quads.size(), fills + 1 + hearts);
         if (fills) {
             EXPECT_DOUBLE_EQ(quads[0].corners[3].x - top_left(quads[0]).x, c.fill_width);
             EXPECT_DOUBLE_EQ(top_left(quads[0]).u, 144 - c.fill_width);
             EXPECT_DOUBLE_EQ(top_left(quads[0]).v, 32);
         }
-        if (empties) {
-            // The empty cells start where the fill ends and run to the frame's end.
-            const Quad& empty = quads[fills];
-            EXPECT_DOUBLE_EQ(top_left(empty).x, 4 + c.fill_width);
-            EXPECT_DOUBLE_EQ(empty.corners[3].x, 4 + 144);
-            EXPECT_DOUBLE_EQ(top_left(empty).u, c.fill_width);
-            EXPECT_DOUBLE_EQ(top_left(empty).v, 48);
-        }
-        const Quad& frame = quads[fills + empties];
+        const Quad& frame = quads[fills];
         EXPECT_DOUBLE_EQ(top_left(frame).x, 4);
         EXPECT_DOUBLE_EQ(frame.corners[3].x, 4 + 144);
         EXPECT_DOUBLE_EQ(top_left(frame).v, 16);
         for (size_t i = 0; i < hearts; ++i) {
-            EXPECT_DOUBLE_EQ(top_left(quads[fills + empties + 1 + i]).y, 28 + 16.0 * i);
+            EXPECT_DOUBLE_EQ(top_left(quads[fills + 1 + i]).y, 28 + 16.0 * i);
         }
     }
 }

@@ -54,7 +54,6 @@ constexpr int32_t GAUGE_HEIGHT = 16;
 constexpr int32_t GAUGE_WIDTH = 144;
 constexpr int32_t GAUGE_FILL_V = 32;
 constexpr int32_t GAUGE_FRAME_V = 16;
-constexpr int32_t GAUGE_EMPTY_V = 48;
 constexpr int32_t HEART_SIZE = 16;
 constexpr int32_t HEARTS_TOP = 28;
 
@@ -218,16 +217,10 @@ void draw_effects(Origin origin) {
 void draw_gauge() {
     // The fill is the right-hand part of a full strip, so it grows from the left.
     const int32_t gauge = player.gauge < GAUGE_MAX ? player.gauge : GAUGE_MAX;
-    const int32_t width = gauge > 0 ? GAUGE_STEP * gauge : 0;
-    if (width > 0) {
+    if (gauge > 0) {
+        const int32_t width = GAUGE_STEP * gauge;
         draw_sprite(HUD_LEFT, GAUGE_Y, width, GAUGE_HEIGHT, GAUGE_WIDTH - width, GAUGE_FILL_V,
                     width, GAUGE_HEIGHT, 0);
-    }
-    // The frame is open inside; the empty cells get their own opaque strip so the stage
-    // never shows through them.
-    if (width < GAUGE_WIDTH) {
-        draw_sprite(HUD_LEFT + width, GAUGE_Y, GAUGE_WIDTH - width, GAUGE_HEIGHT, width, GAUGE_EMPTY_V,
-                    GAUGE_WIDTH - width, GAUGE_HEIGHT, 0);
     }
     draw_sprite(HUD_LEFT, GAUGE_Y, GAUGE_WIDTH, GAUGE_HEIGHT, 0, GAUGE_FRAME_V, GAUGE_WIDTH,
                 GAUGE_HEIGHT, 0);

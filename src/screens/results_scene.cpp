@@ -34,15 +34,6 @@ constexpr int32_t RESULTS_ROW_INDENT = 8;
 constexpr int32_t RESULTS_SCORE_Y = 180;
 constexpr int32_t RESULTS_SCORE_DIGITS_X = 184;
 constexpr const char* RESULTS_SCORE_LABEL = "SCORE";
-// The page is light so that both table blues read on it; the white name would read
-// hollow there, so it sits on a dark plate of the menu's panel, trimmed in gold, that
-// runs in from the page's left edge. Its rectangles on the menu sheet:
-constexpr int32_t PLATE_WIDTH = 112;   // past the longest name, "NORMAL" (8 + 6 x 16)
-constexpr int32_t PLATE_TOP = 76;      // so the name's 24-pixel cell sits in its body
-constexpr int32_t PLATE_HEIGHT = 40;
-constexpr int32_t PANEL_U = 80, PANEL_V = 32, PANEL_W = 80;  // the panel tile
-constexpr int32_t TRIM_V = 96, TRIM_H = 8;                   // panel_top: its gold edge
-constexpr int32_t CAP_U = 12, CAP_V = 180, CAP_W = 5;        // side_frame's gold border
 
 void set_table_color() { set_color(0, 0, 191, 255); }
 void set_highlight_color() { set_color(0, 95, 191, 255); }
@@ -96,21 +87,6 @@ void draw_table(int32_t s) {
     }
 }
 
-// Pieces of 80-texel tiles laid side by side over the plate's width.
-void draw_plate_row(int32_t s, int32_t y, int32_t h, int32_t v, int32_t flip) {
-    for (int32_t x = 0; x < PLATE_WIDTH; x += PANEL_W) {
-        const int32_t w = PLATE_WIDTH - x < PANEL_W ? PLATE_WIDTH - x : PANEL_W;
-        draw_sprite(s + x, y, w, h, PANEL_U, v, w, h, flip);
-    }
-}
-
-void draw_name_plate(int32_t s) {
-    draw_plate_row(s, PLATE_TOP, PLATE_HEIGHT, PANEL_V, 0);
-    draw_plate_row(s, PLATE_TOP, TRIM_H, TRIM_V, 0);
-    draw_plate_row(s, PLATE_TOP + PLATE_HEIGHT - TRIM_H, TRIM_H, TRIM_V, FLIP_Y);
-    draw_sprite(s + PLATE_WIDTH, PLATE_TOP, CAP_W, PLATE_HEIGHT, CAP_U, CAP_V, CAP_W, PLATE_HEIGHT, 0);
-}
-
 void draw_run_score(int32_t s) {
     char text[32];
     std::snprintf(text, sizeof text, "%08d", score);
@@ -125,7 +101,6 @@ void draw_results_scene() {
     for (int32_t r = 0; r < 3; ++r) {
         for (int32_t c = 0; c < 4; ++c) draw_sprite(80 * c + s, 80 * r, 80, 80, 160, 104, 80, 80, 0);
     }
-    draw_name_plate(s);
     if (difficulty_has_table()) draw_table(s);
     draw_run_score(s);
     disable_texturing();

@@ -325,20 +325,6 @@ void paint_heart(SheetCanvas& s) {
             fill.put(x, y, m.at(k));
         }
     s.place("gauge_fill", fill);
-
-    // The empty cells are dark wells, opaque so the stage behind never shows through the
-    // frame: only the blue fill is meant to draw the eye there.
-    const ArtRect& empty_rect = s.rect("gauge_empty");
-    Canvas empty(empty_rect.w, empty_rect.h);
-    Ramp p = ramp("panel");
-    for (int y = 3; y < 13; ++y)
-        for (int x = 0; x < empty.w; ++x) {
-            // Shadowed under the frame's top rim, a faint glint along the bottom.
-            int k = y < 5 ? 0 : (y == 11 ? 2 : 1);
-            if ((x % 16) == 15 && k > 0) k -= 1;
-            empty.put(x, y, p.at(k));
-        }
-    s.place("gauge_empty", empty);
 }
 
 namespace {
