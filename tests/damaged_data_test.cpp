@@ -3,6 +3,7 @@
 // headless backend starts, goes through the logo, the title, the menu and into a run,
 // and keeps every table in range for a few thousand frames.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/resources.h"
+#include "core/run_state.h"
 #include "core/save.h"
 #include "core/scene.h"
 #include "platform/images.h"
@@ -46,6 +48,39 @@ using Bytes = std::vector<uint8_t>;
 Bytes read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The lines of what the game said that name data/NAME ("data/NAME: why" or "data/NAME why").
+std::vector<std::string> lines_naming(const std::string& said, const std::string& name) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < said.size()) {
+        const size_t end = std::min(said.find('\n', start), said.size());
+        const std::string line = said.substr(start, end - start);
+        const std::string path = "data/" + name;
+        for (size_t at = line.find(path); at != std::string::npos; at = line.find(path, at + 1)) {
+            const char after = at + path.size() < line.size() ? line[at + path.size()] : '\0';
+            if (after == ':' || after == ' ') {
+                lines.push_back(line);
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+size_t line_count(const std::string& said) { return static_cast<size_t>(std::count(said.begin(), said.end(), '\n')); }
+
+// The files the run of run_main_loop reads whatever their bytes: every picture, the icon
+// and the first EASY stage. (The headless backend takes any sound or music with bytes.)
+bool always_refused_when_damaged(const fs::path& file) {
+    const std::string name = file.filename().string();
+    for (const TextureManifestRow& row : TEXTURE_MANIFEST)
+        if (fs::path(row.path).filename() == name) return true;
+    char first_stage[16];
+    std::snprintf(first_stage, sizeof first_stage, "stg_%02d", static_cast<int>(stage_number_for(0, 0)));
+    return name == "icon.bmp" || name == first_stage;
 }
 
 void write_bytes(const fs::path& path, const Bytes& bytes) {
@@ -164,6 +199,15 @@ class DamagedData : public ::testing::Test {
         EXPECT_EQ(fs::file_size(SAVE_PATH), static_cast<uintmax_t>(SAVE_FILE_SIZE)) << "the logo writes the save";
     }
 
+    // The damaged file is named in one line at most, and in exactly one where the run
+    // cannot but refuse it; nothing else is said.
+    static void expect_said_once(const std::string& said, const fs::path& damaged) {
+        const std::vector<std::string> lines = lines_naming(said, damaged.filename().string());
+        EXPECT_EQ(lines.size(), always_refused_when_damaged(damaged) ? 1u : line_count(said)) << said;
+        EXPECT_LE(lines.size(), 1u) << said;
+        EXPECT_EQ(line_count(said), lines.size()) << said;
+    }
+
     // A palette image that could not be read whole leaves its slot empty.
     static void expect_image_slot_empty(const fs::path& damaged) {
         for (const TextureManifestRow& row : TEXTURE_MANIFEST) {
@@ -192,6 +236,32 @@ TEST_F(DamagedData, EachFileMissingInTurn) {
     }
 }
 
+// A FIFO where a data file belongs would block the first read of it for good: each kind
+// of file is refused at once, in one line, and the game goes on without it.
+TEST_F(DamagedData, AFifoInPlaceOfAFileIsRefusedWithAWord) {
+    char first_stage[16];
+    std::snprintf(first_stage, sizeof first_stage, "stg_%02d", static_cast<int>(stage_number_for(0, 0)));
+    for (const std::string& name : std::vector<std::string>{"img_font0", "0.wav", "bgm4.ogg", "icon.bmp", first_stage}) {
+        SCOPED_TRACE(name);
+        const auto file = std::find_if(originals().begin(), originals().end(),
+                                       [&](const fs::path& p) { return p.filename() == name; });
+        ASSERT_NE(file, originals().end());
+        make_data(*file, nullptr);
+        ASSERT_EQ(::mkfifo(("data/" + name).c_str(), 0644), 0);
+        alarm(120);  // a read that blocks must fail the test, not hang it
+        testing::internal::CaptureStderr();
+        const Outcome outcome = run_main_loop();
+        const std::string said = testing::internal::GetCapturedStderr();
+        alarm(0);
+        const std::vector<std::string> lines = lines_naming(said, name);
+        ASSERT_EQ(lines.size(), 1u) << said;
+        EXPECT_NE(lines[0].find("not a regular file"), std::string::npos) << lines[0];
+        EXPECT_EQ(line_count(said), 1u) << said;
+        expect_game_went_on(outcome);
+        expect_image_slot_empty(*file);
+    }
+}
+
 TEST_F(DamagedData, EachFileCutShort) {
     for (const fs::path& file : originals()) {
         const Bytes& whole = contents()[file];
@@ -200,7 +270,9 @@ TEST_F(DamagedData, EachFileCutShort) {
             SCOPED_TRACE(file.filename().string() + " cut to " + std::to_string(keep) + " bytes");
             const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
             make_data(file, &cut);
+            testing::internal::CaptureStderr();
             const Outcome outcome = run_main_loop();
+            expect_said_once(testing::internal::GetCapturedStderr(), file);
             expect_game_went_on(outcome);
             expect_image_slot_empty(file);
         }
@@ -214,7 +286,9 @@ TEST_F(DamagedData, EachFileReplacedByRandomBytes) {
         Bytes noise(fs::file_size(file));
         for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
         make_data(file, &noise);
+        testing::internal::CaptureStderr();
         const Outcome outcome = run_main_loop();
+        expect_said_once(testing::internal::GetCapturedStderr(), file);
         expect_game_went_on(outcome);
     }
 }

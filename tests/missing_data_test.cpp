@@ -88,15 +88,16 @@ TEST_F(MissingDataTest, IncompleteDataListsWhatIsMissingInLoadingOrder) {
     fs::remove(dir / "data/stg_12");
     fs::remove(dir / "data/3.wav");
     fs::remove(dir / "data/img_font0");
-    fs::create_directory(dir / "data/img_font0");  // a directory where a file belongs is no file
+    // A directory where a file belongs is there but no file: its loader names it, with why.
+    fs::create_directory(dir / "data/img_font0");
     // stg_12's music is no longer known, so the count of the game's files is not fixed.
     EXPECT_PRED2(matches, line(), ("vorlank: " + std::string(SHOWN) +
-                                                "/data lacks 3 of the game's [0-9]+ files \\(img_font0, 3.wav, "
+                                                "/data lacks 2 of the game's [0-9]+ files \\(3.wav, "
                                                 "stg_12\\); the game runs without them"));
     for (const char* name : {"img_chara0", "img_title", "0.wav", "bgm4.ogg", "icon.bmp"}) fs::remove(dir / "data" / name);
     EXPECT_PRED2(matches, line(), ("vorlank: " + std::string(SHOWN) +
-                                                "/data lacks 8 of the game's [0-9]+ files \\(img_chara0, img_font0, "
-                                                "img_title, 0.wav, 3.wav and 3 others\\); the game runs without them"));
+                                                "/data lacks 7 of the game's [0-9]+ files \\(img_chara0, img_title, "
+                                                "0.wav, 3.wav, bgm4.ogg and 2 others\\); the game runs without them"));
 }
 
 }  // namespace

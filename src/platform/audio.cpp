@@ -2,7 +2,9 @@
 #include "platform/audio.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "platform/data_file.h"
 #include "platform/media/media.h"
 
 namespace vorlank {
@@ -17,7 +19,22 @@ bool valid_slot(int32_t slot) { return slot >= 0 && slot < SOUND_SLOTS; }
 
 }  // namespace
 
-void load_music(const char* path) { music_stream = media::load_music(path); }
+// A file that is not there still goes to the backend: a page's music may arrive later.
+void load_music(const char* path) {
+    DataProblem problem;
+    music_stream = nullptr;
+    if (!data_file_usable(path, problem) && !problem.absent) {
+        report_data_problem(path, problem, "the music stays silent");
+        return;
+    }
+    music_stream = media::load_music(path);
+    if (music_stream != nullptr) {
+        forget_data_problem(path);
+    } else if (!problem.absent) {
+        std::snprintf(problem.why, sizeof problem.why, "cannot be played as OGG music");
+        report_data_problem(path, problem, "the music stays silent");
+    }
+}
 
 void play_music_loop() { media::play_music(music_stream, MUSIC_LOOP_FOREVER); }
 
@@ -38,8 +55,15 @@ void load_sound(int32_t slot, const char* path) {
         media::free_chunk(sound.chunk);
         sound.loaded = 0;
     }
-    sound.chunk = media::load_wav(path);
-    if (sound.chunk != nullptr) sound.loaded = 1;
+    DataProblem problem;
+    sound.chunk = data_file_usable(path, problem) ? media::load_wav(path) : nullptr;
+    if (sound.chunk != nullptr) {
+        sound.loaded = 1;
+        forget_data_problem(path);
+        return;
+    }
+    if (problem.why[0] == '\0') std::snprintf(problem.why, sizeof problem.why, "cannot be played as a WAV sound");
+    report_data_problem(path, problem, "the sound is not played");
 }
 
 void play_sound_panned(int32_t slot, int32_t pan) {

@@ -174,21 +174,22 @@ std::string describe(const char* what, int64_t number) { return std::string(what
 }  // namespace
 
 IconCheck check_window_icon(const char* path, std::string& problem) {
-    std::FILE* file = std::fopen(path, "rb");
+    DataProblem refused;
+    std::FILE* file = open_data_file(path, refused);
     if (file == nullptr) {
-        if (errno == ENOENT) return IconCheck::missing;
-        problem = std::string("cannot be read: ") + std::strerror(errno);
+        if (refused.absent) return IconCheck::missing;
+        problem = std::string("cannot be read: ") + refused.why;
         return IconCheck::unsuitable;
     }
     struct stat info {};
     uint8_t head[ICON_HEAD_BYTES];
     size_t got = 0;
-    const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-    if (regular) got = std::fread(head, 1, sizeof head, file);
-    const bool read_error = !regular || std::ferror(file) != 0;
+    const bool known_size = fstat(fileno(file), &info) == 0;
+    if (known_size) got = std::fread(head, 1, sizeof head, file);
+    const bool read_error = !known_size || std::ferror(file) != 0;
     std::fclose(file);
     if (read_error) {
-        problem = regular ? "cannot be read" : "cannot be read: not a plain file";
+        problem = "cannot be read";
         return IconCheck::unsuitable;
     }
     const uint64_t file_size = static_cast<uint64_t>(info.st_size);
@@ -255,7 +256,8 @@ int32_t indexed_image_from_bmp_bytes(const uint8_t* bytes, size_t size, IndexedI
 }
 
 int32_t indexed_image_from_bmp(const char* path, IndexedImage& image) {
-    std::FILE* file = std::fopen(path, "rb");
+    DataProblem problem;
+    std::FILE* file = open_data_file(path, problem);
     if (file == nullptr) return 1;
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];

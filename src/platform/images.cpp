@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/data_file.h"
 #include "platform/media/media.h"
 
 namespace vorlank {
@@ -77,19 +78,34 @@ int32_t decode_indexed_image(const uint8_t* bytes, size_t size, IndexedImage& im
     return 0;
 }
 
-int32_t read_indexed_image(const char* path, IndexedImage& image) {
-    std::FILE* file = std::fopen(path, "rb");
+int32_t read_indexed_image(const char* path, IndexedImage& image, DataProblem& problem) {
+    std::FILE* file = open_data_file(path, problem);
     if (file == nullptr) return 1;
     uint8_t header[INDEXED_HEADER_SIZE];
     IndexedImage decoded{};
-    bool ok = std::fread(header, 1, sizeof header, file) == sizeof header && decode_header(header, decoded);
-    if (ok) {
+    const size_t got = std::fread(header, 1, sizeof header, file);
+    bool ok = got == sizeof header;
+    if (!ok) {
+        std::snprintf(problem.why, sizeof problem.why, "%zu bytes, too short for a picture's %d-byte header", got,
+                      INDEXED_HEADER_SIZE);
+    } else if (!(ok = decode_header(header, decoded))) {
+        std::snprintf(problem.why, sizeof problem.why, "its header gives a size of %d x %d, outside 1 to %d",
+                      static_cast<int>(decoded.width), static_cast<int>(decoded.height), static_cast<int>(MAX_IMAGE_SIDE));
+    } else {
         decoded.pixels = new (std::nothrow) uint8_t[pixel_count(decoded)];
         ok = decoded.pixels != nullptr;
+        if (!ok) std::snprintf(problem.why, sizeof problem.why, "too large to hold in memory");
     }
     // The pixels must end exactly where the file does.
-    ok = ok && std::fread(decoded.pixels, 1, pixel_count(decoded), file) == pixel_count(decoded) &&
-         std::fgetc(file) == EOF;
+    if (ok) {
+        const size_t pixels = std::fread(decoded.pixels, 1, pixel_count(decoded), file);
+        ok = pixels == pixel_count(decoded) && std::fgetc(file) == EOF;
+        if (!ok) {
+            std::snprintf(problem.why, sizeof problem.why, "%s for its header's %d x %d pixels",
+                          pixels < pixel_count(decoded) ? "too short" : "too long", static_cast<int>(decoded.width),
+                          static_cast<int>(decoded.height));
+        }
+    }
     std::fclose(file);
     if (!ok) {
         free_indexed_image(decoded);
@@ -97,6 +113,11 @@ int32_t read_indexed_image(const char* path, IndexedImage& image) {
     }
     image = decoded;
     return 0;
+}
+
+int32_t read_indexed_image(const char* path, IndexedImage& image) {
+    DataProblem problem;
+    return read_indexed_image(path, image, problem);
 }
 
 int32_t write_indexed_image(const char* path, const IndexedImage& image) {
@@ -168,13 +189,20 @@ uint32_t upload_image(const IndexedImage& image, int32_t color_key, int32_t& tex
 void load_texture(int32_t slot, const char* path, int32_t color_key) {
     if (slot < 0 || slot >= TEXTURE_SLOTS) return;
     IndexedImage image{};
-    if (read_indexed_image(path, image) != 0) return;
+    DataProblem problem;
+    if (read_indexed_image(path, image, problem) != 0) {
+        report_data_problem(path, problem, "its pictures are not drawn");
+        return;
+    }
     int32_t tex_width = 0, tex_height = 0;
     const uint32_t gl_name = upload_image(image, color_key, tex_width, tex_height);
     if (gl_name == 0) {
         free_indexed_image(image);
+        std::snprintf(problem.why, sizeof problem.why, "could not be made a texture");
+        report_data_problem(path, problem, "its pictures are not drawn");
         return;
     }
+    forget_data_problem(path);
     free_indexed_image(kept_images[slot].image);
     kept_images[slot] = KeptImage{image, color_key};
     textures[slot] = TextureSlot{gl_name, tex_width, tex_height, image.width, image.height};

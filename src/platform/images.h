@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/data_file.h"
+
 namespace vorlank {
 
 constexpr int32_t TEXTURE_SLOTS = 256;
@@ -32,6 +34,8 @@ struct TextureSlot {
 inline TextureSlot textures[TEXTURE_SLOTS];  // filled once at start-up by load_texture
 
 int32_t read_indexed_image(const char* path, IndexedImage& image);
+// The same, saying in problem why a file could not be read.
+int32_t read_indexed_image(const char* path, IndexedImage& image, DataProblem& problem);
 // The same check and decoding from bytes in memory (used by the reader, tools and fuzzers).
 int32_t decode_indexed_image(const uint8_t* bytes, size_t size, IndexedImage& image);
 int32_t write_indexed_image(const char* path, const IndexedImage& image);

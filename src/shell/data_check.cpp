@@ -12,6 +12,7 @@
 
 #include "core/resources.h"
 #include "core/run_state.h"
+#include "platform/data_file.h"
 #include "world/stage/stage_file.h"
 
 namespace vorlank {
@@ -30,7 +31,8 @@ constexpr size_t NAMES_SHOWN = 5;  // a longer list is cut short, to keep it one
 // as a stage (whose own trouble is another matter).
 std::string stage_music(const std::string& stage_path) {
     static StageData scratch;  // large: kept out of the stack
-    std::FILE* file = std::fopen(stage_path.c_str(), "rb");
+    DataProblem problem;
+    std::FILE* file = open_data_file(stage_path.c_str(), problem);
     if (file == nullptr) return std::string();
     std::vector<uint8_t> bytes(STAGE_FILE_SIZE);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
@@ -64,9 +66,11 @@ std::vector<std::string> expected_data_files(const std::string& directory) {
     return files;
 }
 
-bool readable_file(const std::string& path) {
+// A file that is there but cannot be used (not a regular file, unreadable, damaged) is
+// named by its loader, with the reason, rather than here.
+bool file_present(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
+    return stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -93,7 +97,7 @@ std::string missing_data_line(const std::string& directory, const std::string& s
     const std::vector<std::string> files = expected_data_files(directory);
     std::vector<std::string> missing;
     for (const std::string& file : files) {
-        if (!readable_file(directory + "/" + file)) missing.push_back(file.substr(std::strlen(DATA_PREFIX)));
+        if (!file_present(directory + "/" + file)) missing.push_back(file.substr(std::strlen(DATA_PREFIX)));
     }
     if (missing.empty()) return std::string();
     if (missing.size() == files.size()) {

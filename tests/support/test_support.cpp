@@ -8,6 +8,7 @@
 #include "core/scene.h"
 #include "core/wipe.h"
 #include "platform/audio.h"
+#include "platform/data_file.h"
 #include "platform/draw.h"
 #include "platform/images.h"
 #include "platform/input.h"
@@ -31,6 +32,7 @@ namespace vorlank::test {
 
 void reset_game_state(unsigned seed) {
     media::headless::reset();
+    forget_data_problems();
     seed_random(seed);
     frame_phase = 0;
     frame_due = 0;

@@ -2,9 +2,15 @@
 # The real game under Xvfb with no data at all, or with every data file damaged (cut to
 # half its length or replaced by random bytes, in turn): it starts, goes through the logo
 # and the title into a run, plays on for a while, ends with status 1 on Escape and leaves
-# a whole save file behind.
+# a whole save file behind. Each failure is said once: no data file is named in two lines,
+# and every damaged file the run cannot but refuse (each picture, the icon, the first EASY
+# stage) is named in one.
+# With a FIFO in place of a file of each kind (a picture, a sound, the music, the icon, a
+# stage), which a plain open would wait on for good, the same holds: each is refused at
+# once, in one line.
 #   damaged_data_test.sh GAME_BINARY no-data
 #   damaged_data_test.sh GAME_BINARY damaged DATA_DIR
+#   damaged_data_test.sh GAME_BINARY fifo DATA_DIR
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
@@ -17,6 +23,7 @@ data=${3:-}
 SAVE_SIZE=1072
 LOGO_SECONDS=4     # the logo scene runs about 140 frames before the title opens
 PLAY_SECONDS=25    # with the logo and title, some two thousand frames in all
+FIFOS="img_font0 0.wav bgm4.ogg icon.bmp stg_00"  # stg_00: the first EASY stage
 
 vk_setup
 case "$mode" in
@@ -40,7 +47,15 @@ case "$mode" in
     [ "$n" -gt 0 ] || vk_fail "no data files in $data"
     vk_log "damaged $n data files (even ones cut in half, odd ones random)"
     ;;
-  *) vk_fail "mode is no-data or damaged, not $mode" ;;
+  fifo)
+    [ -d "$data" ] || vk_fail "no data directory at '$data'"
+    game_data="$VK_SCRATCH/fifo-data"
+    mkdir -p "$game_data"
+    for file in "$data"/*; do ln -s "$file" "$game_data/$(basename "$file")"; done
+    for name in $FIFOS; do rm "$game_data/$name" && mkfifo "$game_data/$name"; done
+    vk_log "FIFOs in place of $FIFOS"
+    ;;
+  *) vk_fail "mode is no-data, damaged or fifo, not $mode" ;;
 esac
 
 # Random bytes differ from run to run: keep the ones that broke the game.
@@ -85,6 +100,33 @@ if [ "$VK_GAME_STATUS" -ne 1 ]; then
   keep_damaged_data
   vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
 fi
+log="$VK_SCRATCH/game.log"
+lines_naming() { grep -cE "(^|[ ])data/${1//./\\.}[: ]" "$log"; }
+case "$mode" in
+  no-data)
+    said=$(grep -c "there is no data directory" "$log")
+    [ "$said" -eq 1 ] || vk_fail "the missing data directory was said in $said lines, not one"
+    ;;
+  damaged)
+    for file in "$game_data"/*; do
+      name=$(basename "$file")
+      said=$(lines_naming "$name")
+      [ "$said" -le 1 ] || vk_fail "data/$name is named in $said lines: $(grep -F "data/$name" "$log")"
+      case "$name" in
+        img_*|icon.bmp|stg_00)  # the first EASY stage
+          [ "$said" -eq 1 ] || vk_fail "the damaged data/$name was not named in a line of its own" ;;
+      esac
+    done
+    vk_log "the damaged files were named in $(grep -c 'data/' "$log") lines"
+    ;;
+  fifo)
+    for name in $FIFOS; do
+      said=$(lines_naming "$name")
+      [ "$said" -eq 1 ] && grep -E "(^|[ ])data/${name//./\\.}[: ]" "$log" | grep -q "not a regular file" \
+        || vk_fail "the FIFO data/$name was not refused in one line"
+    done
+    ;;
+esac
 [ -f "$VK_GAME_DIR/save" ] || vk_fail "no save file was written"
 size=$(stat -c %s "$VK_GAME_DIR/save")
 [ "$size" -eq "$SAVE_SIZE" ] || vk_fail "save file has $size bytes, not $SAVE_SIZE"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/data_file.h"
 #include "world/stage/script.h"
 
 namespace vorlank {
@@ -201,9 +202,10 @@ int32_t load_stage(int32_t stage_number) {
     char path[32];
     std::snprintf(path, sizeof path, "data/stg_%02d", stage_number);
     char why[STAGE_PROBLEM_SIZE];
-    std::FILE* file = std::fopen(path, "rb");
+    DataProblem problem;
+    std::FILE* file = open_data_file(path, problem);
     if (file == nullptr) {
-        std::snprintf(why, sizeof why, "cannot be opened (%s)", std::strerror(errno));
+        std::snprintf(why, sizeof why, "cannot be opened (%s)", problem.why);
         report_stage_problem(stage_number, path, why);
         return 1;
     }
