@@ -3,7 +3,9 @@
 // of them entered (none twice) and every unlock either earned.
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -182,6 +184,37 @@ TEST_F(SaveSharing, ManyGamesWritingAtOnceLoseNothing) {
         }
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
     }
+}
+
+// A game that holds the lock for good (stopped in the middle of its write, say) costs the
+// other a moment and one line, never the game: the record waits for the next save.
+TEST_F(SaveSharing, ALockNeverLetGoIsWaitedOnOnlyAMoment) {
+    SaveData start{};
+    set_default_save(start);
+    test::write_file(SAVE_PATH, encoded(start));
+    load_save();
+    insert_score(1, 55000);
+    const int directory = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(directory, 0);
+    // Held by a process of its own, as another game would hold it.
+    Gate locked, done;
+    const pid_t holder = start_game([&] {
+        if (flock(directory, LOCK_EX) != 0) return 3;
+        locked.open();
+        done.wait();
+        return 0;
+    });
+    locked.wait();
+    testing::internal::CaptureStderr();
+    write_save();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "save: not written: another game kept it locked; the new scores are kept and written at the next save\n");
+    EXPECT_EQ(read_file(SAVE_PATH), encoded(start));
+    done.open();
+    EXPECT_EQ(finish(holder), 0);
+    ::close(directory);
+    write_save();
+    EXPECT_EQ(file_record().high_scores[1][0], 55000);
 }
 
 }  // namespace

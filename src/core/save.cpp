@@ -37,7 +37,7 @@ constexpr int32_t DEFAULT_HIGH_SCORES[SCORE_ROWS] = {3000, 2000, 1000};
 constexpr mode_t NEW_FILE_MODE = 0666;      // as fopen would create it, before the umask
 constexpr int32_t MAX_LINK_DEPTH = 40;      // the kernel's own limit on symbolic links
 constexpr int32_t TEMPORARY_NAME_TRIES = 100;
-constexpr int32_t LOCK_WAIT_MS = 3000;      // far longer than any other game's write takes
+constexpr int32_t LOCK_WAIT_MS = 1000;      // far longer than another game's write takes
 constexpr int32_t LOCK_RETRY_MS = 5;
 
 // What this game knows of the file, kept beside the record the game plays with.
@@ -333,7 +333,8 @@ SaveData merged_with(const SaveData& file) {
 }
 
 // Holds an exclusive lock on the save's directory while it lives; other games wait for it
-// a while. A directory that cannot be opened (no read permission) is written unlocked.
+// a while. A directory that cannot be opened (no read permission) or locked is written
+// unlocked.
 class DirectoryLock {
 public:
     explicit DirectoryLock(const std::string& directory) {
@@ -343,7 +344,8 @@ public:
         // stop this one.
         for (int32_t waited = 0; waited < LOCK_WAIT_MS; waited += LOCK_RETRY_MS) {
             if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            // A file system without locks (some network ones) is written unlocked, as before.
+            if (errno != EWOULDBLOCK && errno != EINTR) return;
             const timespec pause{0, LOCK_RETRY_MS * 1000000L};
             ::nanosleep(&pause, nullptr);
         }
