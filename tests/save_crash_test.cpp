@@ -239,6 +239,30 @@ TEST_F(SaveCrash, ThePlayersPermissionsDecide) {
     }
 }
 
+// A directory the player may not write, with no save in it yet: nothing can be created,
+// the player is told once, and the game plays on with its record.
+TEST_F(SaveCrash, ReadOnlyDirectoryWithoutASaveIsSaidOnce) {
+    ASSERT_EQ(unlink(SAVE_PATH), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir_.c_str(), NOBODY, NOBODY), 0);
+    }
+    std::string said;
+    const int status = as_player(
+        [] {
+            if (chmod(".", 0555) != 0) return 5;
+            load_save();
+            if (insert_score(0, 50000) != 0) return 6;
+            write_save();
+            write_save();
+            return save_data.high_scores[0][0] == 50000 ? 0 : 7;
+        },
+        &said);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(said, "save: not written: Permission denied; the new scores are kept and written at the next save\n");
+    ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+    EXPECT_EQ(entries_in(dir_), 0);
+}
+
 // The player is told once, the record stays in memory, and once there is room again the
 // next save writes it.
 TEST_F(SaveCrash, FullDiskKeepsTheOldFileAndTheNewRecord) {
