@@ -548,6 +548,50 @@ limit set right now 1500 0
     for (const char* line : expected) EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }
 
+// A pit is where a player can be lost, not a gap under something no one stands on: a
+// roof at the top of the view bridges nothing, and a pending bottom limit over a stair
+// does not hold over the floor beneath it until the climb.
+TEST(StageReportTest, PitsIgnoreRoofsAtTheViewTopAndPendingLimitsNotYetPassed) {
+    const char* head = R"(sheet 0
+background 0
+music 1
+time 100
+shape 1 ground 64 32 ground
+shape 2 roof 64 16 ceiling
+shape 3 plat 32 8 platform
+limit set left now 0 0
+limit set bottom now 0 256
+object ground 64 224
+object ground 192 224
+object ground 448 224
+object ground 576 224
+object ground 704 224
+object ground 832 224
+object roof 320 16
+object plat 704 120
+object plat 832 72
+limit set bottom pending 900 88
+pan goal right 1000 136
+limit set right now 1152 0
+)";
+    struct Case {
+        const char* name;
+        const char* top;
+        const char* pits;
+    };
+    const Case cases[] = {
+        // The roof's top is level with the view's top: only a gap lies under it.
+        {"roof at the view top", "limit set top now 0 0\n", "x 256-384, 896-1152 (2, 384 px)"},
+        // With the view free to rise a player can stand on the roof.
+        {"roof within reach", "", "x 896-1152 (1, 256 px)"},
+    };
+    for (const Case& c : cases) {
+        const std::string report = stage_report(compiled(std::string(head) + c.top), "p.stage");
+        const std::string line = std::string("  pits (no ground above the line where a fall is lost): ") + c.pits + "\n";
+        EXPECT_NE(report.find(line), std::string::npos) << c.name << "\n" << report;
+    }
+}
+
 // ---- The nine stages ----
 
 TEST(StageSourcesTest, EveryStageCompilesToItsDataFileAndRoundTrips) {

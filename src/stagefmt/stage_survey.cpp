@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "world/enemies/enemies.h"
+#include "world/player/player.h"
 #include "world/stage/formations.h"
 #include "world/stage/script.h"
 #include "world/stage/stage_objects.h"
@@ -63,6 +64,20 @@ std::string ranges_text(const std::vector<Range>& ranges) {
     return text.empty() ? "none" : text;
 }
 
+// The limits set by the events left of `now_x` (set at once) or of `pending_x` (pending).
+Limits limits_before(const StageData& data, int64_t now_x, int64_t pending_x) {
+    Limits limits;
+    for (int32_t i = 0; i < data.event_count; ++i) {
+        const StageEvent& e = data.events[i];
+        if (e.kind != EVENT_SCROLL_LIMIT || e.param < 0) continue;
+        const int32_t selector = e.param % LIMIT_DEFERRED, deferral = e.param / LIMIT_DEFERRED;
+        if (selector > 3 || deferral > 1 || e.x >= (deferral == 1 ? pending_x : now_x)) continue;
+        int32_t* sides[] = {&limits.left, &limits.right, &limits.top, &limits.bottom};
+        *sides[selector] = selector < 2 ? e.x : e.y;
+    }
+    return limits;
+}
+
 struct Survey {
     const StageData& data;
     std::vector<PlacedObject> objects;
@@ -105,16 +120,24 @@ struct Survey {
         return true;
     }
 
-    // The lowest top a player can stand on in the column at x without being lost.
-    double standing_limit(double x) const {
-        const Limits limits = limits_at(data, static_cast<int64_t>(x) + SCRIPT_LOOKAHEAD, true);
-        return limits.bottom >= 0 ? limits.bottom + STANDING_BELOW_BOTTOM : 1e18;
+    // The limits over a player in the column at x. A limit set at once holds as soon as
+    // its event has run, 256 px ahead of the view's centre; a pending one only from its
+    // own x on: before that the view has not passed it in normal play (a pending bottom
+    // limit over a stair is reached by climbing, not by walking the floor beneath).
+    Limits column_limits(double x) const {
+        const int64_t column = static_cast<int64_t>(x);
+        return limits_before(data, column + SCRIPT_LOOKAHEAD, column);
     }
 
+    // Ground is a top a player can stand on without being lost: above the line where a
+    // fall ends the run, and low enough under the top limit for the player's body, which
+    // the view keeps below its top edge (a roof at the top of the view is no floor).
     bool pit(double x) const {
-        const double lowest = standing_limit(x);
+        const Limits limits = column_limits(x);
+        const double lowest = limits.bottom >= 0 ? limits.bottom + STANDING_BELOW_BOTTOM : 1e18;
+        const double highest = limits.top >= 0 ? limits.top + PLAYER_HALF_HEIGHT : -1e18;
         for (const PlacedObject* o : column(x))
-            if (o->top() <= lowest) return false;
+            if (o->top() <= lowest && o->top() >= highest) return false;
         return true;
     }
 
@@ -316,16 +339,7 @@ std::string fixed(double value, int32_t decimals) {
 }
 
 Limits limits_at(const StageData& data, int64_t x, bool pending) {
-    Limits limits;
-    for (int32_t i = 0; i < data.event_count; ++i) {
-        const StageEvent& e = data.events[i];
-        if (e.x >= x || e.kind != EVENT_SCROLL_LIMIT || e.param < 0) continue;
-        const int32_t selector = e.param % LIMIT_DEFERRED, deferral = e.param / LIMIT_DEFERRED;
-        if (selector > 3 || deferral > 1 || (deferral == 1 && !pending)) continue;
-        int32_t* sides[] = {&limits.left, &limits.right, &limits.top, &limits.bottom};
-        *sides[selector] = selector < 2 ? e.x : e.y;
-    }
-    return limits;
+    return limits_before(data, x, pending ? x : INT64_MIN);
 }
 
 std::vector<PlacedObject> placed_objects(const StageData& data) {
