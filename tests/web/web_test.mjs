@@ -694,8 +694,15 @@ async function touchScreen() {
     await sleep(300);
     await tap('jump');  // EASY
     await waitState(page, (s) => s.scene === SCENE.gameplay && s.frames > 0, 'EASY by touch');
-    await sleep(1500);
-    const start = await state(page);
+    // The player flies in and lands first: walk and jump once it stands (its height still).
+    let start = await state(page);
+    for (let i = 0; i < 50; i++) {
+      await sleep(100);
+      const now = await state(page);
+      const still = now.y === start.y && now.frames > 90;
+      start = now;
+      if (still) break;
+    }
     await touch('touchStart', [['right', 0]]);
     await sleep(200);
     await touch('touchStart', [['right', 0], ['jump', 1]]);  // a second thumb while the first holds
