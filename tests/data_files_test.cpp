@@ -8,14 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -349,23 +347,11 @@ TEST(DataFiles, TimerColourStandsOutOnEveryPiece) {
     const uint8_t timer[3] = {255, 191, 127};
     constexpr double LEAST = 2.0;
     constexpr int TOP_ROWS = 8;  // the grass, snow or coping over a ground's body
-    // Pieces painted before this check, still too pale for the digits; their sheets'
-    // painters are to darken them. Listed so every other piece is held to it now.
-    const std::set<std::pair<int, std::string>> pending = {
-        {2, "block48"}, {2, "step"}, {2, "slab"},
-        {5, "ground"}, {5, "ground_wide"}, {5, "block48"},
-        {6, "ground_wide"},
-    };
     const art::ArtTable table = load_table();
-    for_each_object_sheet(table, [&](int n, const std::string& name, const ImageFile& file, const art::ArtSheet& sheet) {
+    for_each_object_sheet(table, [&](int, const std::string& name, const ImageFile& file, const art::ArtSheet& sheet) {
         for (const art::ArtRect& r : sheet.rects) {
             const int skip = r.name.rfind("ground", 0) == 0 ? TOP_ROWS : 0;
             const double worst = worst_window_contrast(file, sheet.color_key != 0, timer, r, skip);
-            if (pending.count({n, r.name})) {
-                std::printf("%s: %s %s, %.2f\n", worst < LEAST ? "still pending" : "now stands out, take it off the list",
-                            name.c_str(), r.name.c_str(), worst);
-                continue;
-            }
             EXPECT_GE(worst, LEAST) << name << " " << r.name << ": the seconds would sink into it";
         }
     });

@@ -171,12 +171,12 @@ uint8_t canopy(int x, int y, int pw, int ph) {
 }
 
 // Glacier: packed blue ice with glints from the top-left and dark fractures.
-uint8_t ice(int x, int y, int pw, int ph, int base, double clear_above = 0.55) {
+uint8_t ice(int x, int y, int pw, int ph, int base, double clear_above = 0.55, double glint_above = 0.35) {
     Ramp i = ramp("ice");
     double n = smooth_noise(x, y, 16, pw, ph, 51);
     int level = n > clear_above ? base + 1 : base;
     int streak = wrap(x + y, 48);
-    if (streak < 2 && n > 0.35) level = 3;
+    if (streak < 2 && n > glint_above) level = 3;
     if (wrap(x - y, 64) == 0 && n > 0.55) level = base - 1;
     if (noise(wrap(x / 2, pw / 2), wrap(y / 2, ph / 2), 52) > 0.985) return ramp("frost").at(2);  // frozen bubbles
     return i.at(level);
@@ -261,10 +261,14 @@ uint8_t window_pixel(int x, int y, int wx, int wy, int w, int h, bool lit) {
     bool rim = dx == 0 || dx == w - 1 || dy == h - 1 ||
                (dy < arch && (dx - cx) * (dx - cx) + (dy - arch) * (dy - arch) > (arch - 1.2) * (arch - 1.2));
     if (rim) return ink();
-    if (dx == w / 2 || dy == h / 2 + 2) return lit ? ramp("fire").at(1) : ramp("castle").at(0);  // mullions
-    if (!lit) return dy < 3 ? ramp("violet").at(1) : ramp("castle").at(0);
-    // Lamplight, deep orange rather than yellow: the timer's digits stay legible over it.
-    return ramp("fire").at(dy < h / 3 ? 2 : 1);
+    if (!lit) return dx == w / 2 || dy == h / 2 + 2 || dy >= 3 ? ramp("castle").at(0) : ramp("violet").at(1);
+    // The timer's digits are the lamplight's own hue, so a lit pane is held in dark stone:
+    // a deep reveal inside the rim and dark leading across it, with the brightest glow
+    // only up in the arch. Wherever the digits fall on it they cross dark lines.
+    const bool reveal = w >= 10 && (dx == 1 || dx == w - 2 || dy == h - 2 ||
+                                    (dy < arch && (dx - cx) * (dx - cx) + (dy - arch) * (dy - arch) > (arch - 2.2) * (arch - 2.2)));
+    if (reveal || dx == w / 2 || dy == h / 2 + 2) return ramp("castle").at(0);
+    return ramp("fire").at(dy < arch ? 2 : (dy < h - 5 ? 1 : 0));
 }
 
 // The body of a piece of kind k in place id at piece pixel (x, y), periodic over pw x ph.
@@ -275,10 +279,12 @@ uint8_t body_pixel(int id, Kind k, int x, int y, int pw, int ph) {
             return earth(x, y, pw, ph);
         case CANYON: return strata(x, y, pw, ph);
         case RUINS:
-            if (k == PLATFORM || k == STEP) return ashlar(x, y, pw, ph, 24, 8);
-            // Floors in the weathered, darker courses: the timer's light digits and the
-            // score's dark ones both read over them.
-            if (k == GROUND || k == FILL) return ashlar(x, y, pw, ph, 32, 16, 1);
+            // Floors, blocks and steps in the weathered, darker courses: the timer's light
+            // digits and the score's dark ones both read over them. The ledges keep the
+            // pale stone, which stands out against the sky.
+            if (k == PLATFORM) return ashlar(x, y, pw, ph, 24, 8);
+            if (k == STEP) return ashlar(x, y, pw, ph, 24, 8, 1);
+            if (k == GROUND || k == FILL || k == BLOCK) return ashlar(x, y, pw, ph, 32, 16, 1);
             return ashlar(x, y, pw, ph);
         case FORTRESS: return plates(x, y);
         case DUSK_MESA: return mesa_rock(x, y, pw, ph, k == GROUND || k == STEP);
@@ -302,9 +308,11 @@ uint8_t body_pixel(int id, Kind k, int x, int y, int pw, int ph) {
             // Fill is the rock the ice lies on: lighter than the walls and the roof, so
             // the score still reads over it, dark beside the ice.
             if (k == FILL) return cave_rock(x, y, pw, ph, 2);
-            // The floor's ice is mostly the deeper blue, with fewer pale patches: the
-            // timer's light digits lie over it at the bottom left of the view.
-            if (k == GROUND) return ice(x, y, pw, ph, 1, 0.65);
+            // The floor's ice is mostly the deeper blue, with few pale patches and glints:
+            // the timer's light digits lie over it at the bottom left of the view.
+            if (k == GROUND) return ice(x, y, pw, ph, 1, 0.85, 0.55);
+            // Blocks are the deeper blue too, the glint across them keeps them clear ice.
+            if (k == BLOCK) return ice(x, y, pw, ph, 1);
             return ice(x, y, pw, ph, 2);
         default:
             if (k == GROUND || k == FILL || k == PLATFORM || k == STEP) {
@@ -312,9 +320,10 @@ uint8_t body_pixel(int id, Kind k, int x, int y, int pw, int ph) {
                 if (k == FILL || (k == GROUND && ph == 64)) {
                     // Two windows to a tile, one lit: a castle with people awake in it. The
                     // ramparts under the battlements have them too, lower down.
-                    int wy = k == FILL ? 14 : 24;
-                    uint8_t w = window_pixel(x, y, 20, wy, 12, 24, k == FILL || wrap(x, 256) < 128);
-                    if (w == CLEAR) w = window_pixel(x, y, 84, wy, 12, 24, k == GROUND && wrap(x, 256) < 128);
+                    // A wide ground repeats the pair every 128 columns, its second pair dark.
+                    int wy = k == FILL ? 14 : 24, wx = wrap(x, 128);
+                    uint8_t w = window_pixel(wx, y, 20, wy, 12, 24, k == FILL || wrap(x, 256) < 128);
+                    if (w == CLEAR) w = window_pixel(wx, y, 84, wy, 12, 24, k == GROUND && wrap(x, 256) < 128);
                     if (w != CLEAR) return w;
                 }
                 return c;
