@@ -113,6 +113,9 @@ uint8_t bot_buttons(int32_t behaviour, uint8_t previous) {
     uint8_t steering = 0, extra = 0;
     switch (behaviour) {
         case ADVANCE:
+            // At the end of the stage what is left must be fought: going on means chasing it,
+            // or a safe spot would be held until the clock runs out.
+            if (threat && at_stage_end()) return bot_buttons(CHASE, previous);
             steering = RIGHT;
             // A wall in front is climbed, but not the one at the end of the stage: there
             // the bot waits on the floor for what comes, as a player would.
