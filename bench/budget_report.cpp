@@ -48,7 +48,8 @@ int BudgetReporter::print_summary() const {
             if (!met) ++missed;
         }
         char target_text[32] = "-";
-        if (target.target_percent > 0) std::snprintf(target_text, sizeof target_text, "<= %.2f %%", target.target_percent);
+        if (target.target_percent > 0)
+            std::snprintf(target_text, sizeof target_text, "<= %.2f %%", target.target_percent);
         std::printf("%-46s %9.2f us %8.3f %% %10s  %s\n", target.figure.c_str(), found->second / 1e3, percent,
                     target_text, verdict);
     }

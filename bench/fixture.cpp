@@ -34,8 +34,8 @@ constexpr int32_t SPREAD_X = 200;
 constexpr int32_t SPREAD_Y = 100;
 
 // Types that collide with the stage and are removed sideways like the small ones.
-constexpr int32_t COLLIDING_TYPES[] = {ENEMY_WALKER, ENEMY_GUNNER, ENEMY_BRUTE_A, ENEMY_LEAPING_BRUTE,
-                                       ENEMY_BRUTE_B, ENEMY_HOPPER};
+constexpr int32_t COLLIDING_TYPES[] = {ENEMY_WALKER,        ENEMY_GUNNER,  ENEMY_BRUTE_A,
+                                       ENEMY_LEAPING_BRUTE, ENEMY_BRUTE_B, ENEMY_HOPPER};
 // Platforms, walls, blocks and crates of the stage file's shape table (type = shape * 8).
 constexpr int32_t OBJECT_TYPES_USED[] = {24, 32, 40, 56, 64, 72, 80, 88};
 constexpr int32_t GROUND_TYPE = 8;
@@ -43,9 +43,9 @@ constexpr int32_t GROUND_PIECES = 64;
 constexpr double GROUND_PITCH = 128.0;
 constexpr double GROUND_DEPTH = 120.0;  // centre of the ground row below the view's centre
 constexpr int32_t STAGE_SPREAD_X = 4000;
-constexpr int32_t EFFECT_KINDS_USED[] = {EFFECT_DUST,   EFFECT_SLASH,      EFFECT_SPARK,   EFFECT_AIR_SLASH,
-                                         EFFECT_TRAIL_S, EFFECT_TRAIL_M,   EFFECT_TRAIL_L, EFFECT_BONUS_STAR,
-                                         EFFECT_SPARKLE, EFFECT_APPEAR_1,  EFFECT_APPEAR_2, EFFECT_DIGIT};
+constexpr int32_t EFFECT_KINDS_USED[] = {EFFECT_DUST,    EFFECT_SLASH,    EFFECT_SPARK,    EFFECT_AIR_SLASH,
+                                         EFFECT_TRAIL_S, EFFECT_TRAIL_M,  EFFECT_TRAIL_L,  EFFECT_BONUS_STAR,
+                                         EFFECT_SPARKLE, EFFECT_APPEAR_1, EFFECT_APPEAR_2, EFFECT_DIGIT};
 constexpr int32_t FORMATION_TABLES = 7;
 constexpr double BOX_BAND_Y = 200.0;  // clear of every enemy body and box below it
 constexpr int32_t BOX_BAND_SPREAD = 20;
@@ -121,8 +121,7 @@ void build_full_load(uint32_t seed, int32_t boxes_among_enemies) {
         spawn_stage_object(GROUND_TYPE, CENTRE_X + (i - GROUND_PIECES / 2) * GROUND_PITCH, CENTRE_Y + GROUND_DEPTH);
     }
     for (int32_t i = GROUND_PIECES; i < STAGE_OBJECT_SLOTS; ++i) {
-        spawn_stage_object(pick_of(OBJECT_TYPES_USED), around(CENTRE_X, STAGE_SPREAD_X),
-                           around(CENTRE_Y, SPREAD_Y));
+        spawn_stage_object(pick_of(OBJECT_TYPES_USED), around(CENTRE_X, STAGE_SPREAD_X), around(CENTRE_Y, SPREAD_Y));
     }
     for (int32_t i = 0; i < ENEMY_SLOTS; ++i) {
         spawn_enemy(pick_of(COLLIDING_TYPES), around(CENTRE_X, SPREAD_X), around(CENTRE_Y, SPREAD_Y),
@@ -137,8 +136,8 @@ void build_full_load(uint32_t seed, int32_t boxes_among_enemies) {
         spawn_attack_box(1 + pick(ATTACK_KINDS_USED), around(CENTRE_X, SPREAD_X), y, pick(2));
     }
     for (int32_t i = 0; i < EFFECT_SLOTS; ++i) {
-        spawn_effect(pick_of(EFFECT_KINDS_USED), around(CENTRE_X, SPREAD_X), around(CENTRE_Y, SPREAD_Y),
-                     pick(9) * 0.25, pick(9) * 0.25 - 1.0, pick(10), pick(256));
+        spawn_effect(pick_of(EFFECT_KINDS_USED), around(CENTRE_X, SPREAD_X), around(CENTRE_Y, SPREAD_Y), pick(9) * 0.25,
+                     pick(9) * 0.25 - 1.0, pick(10), pick(256));
     }
     // Placed behind the camera, so each one has triggered and is spawning.
     for (int32_t i = 0; i < FORMATION_SLOTS; ++i) {

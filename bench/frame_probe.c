@@ -31,7 +31,7 @@ static int exit_after_first_frame = 0;
 static int exit_after_visible_frame = 0;
 static int presents = 0;
 static int seen_visible = 0;
-static double readback_seconds = 0.0;  /* spent reading frames back, left out of the figures */
+static double readback_seconds = 0.0; /* spent reading frames back, left out of the figures */
 static unsigned char* readback = NULL;
 static int slept_since_poll = 0;
 static pthread_t main_thread;
@@ -99,22 +99,22 @@ static void* next_symbol(const char* name) {
 }
 
 /* A wrapper that times the real function; the symbol is looked up at its first call. */
-#define TIMED(result, name, params, args)                                   \
-    result name params {                                                    \
-        static result(*real) params;                                        \
-        if (real == NULL) real = (result(*) params)next_symbol(#name);      \
-        double entered = since_launch_ms();                                 \
-        result value = real args;                                           \
-        note_call(#name, entered);                                          \
-        return value;                                                       \
+#define TIMED(result, name, params, args)                              \
+    result name params {                                               \
+        static result(*real) params;                                   \
+        if (real == NULL) real = (result(*) params)next_symbol(#name); \
+        double entered = since_launch_ms();                            \
+        result value = real args;                                      \
+        note_call(#name, entered);                                     \
+        return value;                                                  \
     }
-#define TIMED_VOID(name, params, args)                                      \
-    void name params {                                                      \
-        static void(*real) params;                                          \
-        if (real == NULL) real = (void(*) params)next_symbol(#name);        \
-        double entered = since_launch_ms();                                 \
-        real args;                                                          \
-        note_call(#name, entered);                                          \
+#define TIMED_VOID(name, params, args)                               \
+    void name params {                                               \
+        static void(*real) params;                                   \
+        if (real == NULL) real = (void(*) params)next_symbol(#name); \
+        double entered = since_launch_ms();                          \
+        real args;                                                   \
+        note_call(#name, entered);                                   \
     }
 
 TIMED(int, SDL_Init, (uint32_t flags), (flags))
@@ -122,12 +122,13 @@ TIMED(int, SDL_InitSubSystem, (uint32_t flags), (flags))
 TIMED(void*, SDL_SetVideoMode, (int width, int height, int bpp, uint32_t flags), (width, height, bpp, flags))
 TIMED(void*, SDL_LoadBMP_RW, (void* file, int free_file), (file, free_file))
 TIMED(void*, SDL_JoystickOpen, (int index), (index))
-TIMED(int, Mix_OpenAudio, (int frequency, uint16_t format, int channels, int chunk), (frequency, format, channels, chunk))
+TIMED(int, Mix_OpenAudio, (int frequency, uint16_t format, int channels, int chunk),
+      (frequency, format, channels, chunk))
 TIMED(void*, Mix_LoadWAV_RW, (void* file, int free_file), (file, free_file))
 TIMED_VOID(glMatrixMode, (unsigned mode), (mode))
 TIMED_VOID(glTexImage2D,
-           (unsigned target, int level, int internal, int width, int height, int border, unsigned format,
-            unsigned type, const void* pixels),
+           (unsigned target, int level, int internal, int width, int height, int border, unsigned format, unsigned type,
+            const void* pixels),
            (target, level, internal, width, height, border, format, type, pixels))
 TIMED_VOID(glClear, (unsigned mask), (mask))
 TIMED_VOID(glFinish, (void), ())

@@ -34,8 +34,7 @@ int main(int argc, char** argv) {
     save_snapshot(full_load.back());
     if (moments.empty()) moments = full_load;
 
-    bench::register_timed("draw_gl/typical", bench::time_drawn_frame, &moments, TYPICAL_ROUNDS,
-                          bench::REPETITIONS);
+    bench::register_timed("draw_gl/typical", bench::time_drawn_frame, &moments, TYPICAL_ROUNDS, bench::REPETITIONS);
     bench::register_timed("draw_gl/full_load", bench::time_drawn_frame, &full_load, FULL_LOAD_ROUNDS,
                           bench::REPETITIONS);
 

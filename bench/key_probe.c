@@ -14,8 +14,8 @@
 #include <time.h>
 
 enum { MAX_PRESSES = 1000 };
-static const double GIVE_UP_MS = 1000;  /* a press the screen never shows */
-static const double BETWEEN_MS = 200;   /* after a press is seen, before the next one's phase */
+static const double GIVE_UP_MS = 1000; /* a press the screen never shows */
+static const double BETWEEN_MS = 200;  /* after a press is seen, before the next one's phase */
 static const double FRAME_MS = 1000.0 / 60;
 /* The next press is timed from the moment the last one was seen, which is tied to a
  * present: a fixed wait would send every press at the same point of the frame. Each wait

@@ -8,8 +8,8 @@
  *   vorlank_speed_probe    prints "N.NNN ns per dependent add, N.NN ns per load through 256 KiB"
  */
 #include <stdint.h>
-#include <stdlib.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <time.h>
 
 static double seconds(void) {

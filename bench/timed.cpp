@@ -77,11 +77,11 @@ void time_drawn_frame(benchmark::State& state, const States* from) {
     time_each(state, reinterpret_cast<const void*>(&time_drawn_frame), from, false, draw_frame);
 }
 
-void register_timed(const char* name, TimedBody body, const States* from, int32_t rounds,
-                    int32_t repetitions) {
+void register_timed(const char* name, TimedBody body, const States* from, int32_t rounds, int32_t repetitions) {
     benchmark::RegisterBenchmark(name, body, from)
         ->UseManualTime()
-        ->Iterations(static_cast<benchmark::IterationCount>(rounds) * static_cast<benchmark::IterationCount>(from->size()))
+        ->Iterations(static_cast<benchmark::IterationCount>(rounds) *
+                     static_cast<benchmark::IterationCount>(from->size()))
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(repetitions)
         ->ReportAggregatesOnly(true);

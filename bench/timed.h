@@ -25,7 +25,6 @@ void time_drawn_frame(benchmark::State& state, const States* from);
 using TimedBody = void (*)(benchmark::State&, const States*);
 // Each repetition runs every state `rounds` times (a fixed count, so that no state is
 // left out and no first-run cost decides the count).
-void register_timed(const char* name, TimedBody body, const States* from, int32_t rounds,
-                    int32_t repetitions);
+void register_timed(const char* name, TimedBody body, const States* from, int32_t rounds, int32_t repetitions);
 
 }  // namespace vorlank::bench

@@ -140,10 +140,10 @@ int main(int argc, char** argv) {
                           REPETITIONS);
     bench::register_timed("world_update/full_load_quarter", bench::time_world_update, &full_load_quarter,
                           UPDATE_ROUNDS_FULL, REPETITIONS);
-    bench::register_timed("world_update/full_load_all", bench::time_world_update, &full_load_all,
-                          UPDATE_ROUNDS_FULL, REPETITIONS);
-    bench::register_timed("world_update/full_load_cold", bench::time_world_update_cold, &full_load,
-                          UPDATE_ROUNDS_COLD, REPETITIONS);
+    bench::register_timed("world_update/full_load_all", bench::time_world_update, &full_load_all, UPDATE_ROUNDS_FULL,
+                          REPETITIONS);
+    bench::register_timed("world_update/full_load_cold", bench::time_world_update_cold, &full_load, UPDATE_ROUNDS_COLD,
+                          REPETITIONS);
     bench::register_timed("world_update/full_load_all_cold", bench::time_world_update_cold, &full_load_all,
                           UPDATE_ROUNDS_COLD, REPETITIONS);
     bench::register_timed("world_update/typical", bench::time_world_update, &moments, UPDATE_ROUNDS_TYPICAL,
@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
     bench::register_timed("move_box/full_load", time_move_box, &full_load, UPDATE_ROUNDS_FULL, REPETITIONS);
     bench::register_timed("draw_headless/full_load", bench::time_drawn_frame, &full_load, DRAW_ROUNDS_FULL,
                           REPETITIONS);
-    bench::register_timed("draw_headless/typical", bench::time_drawn_frame, &moments, DRAW_ROUNDS_TYPICAL,
-                          REPETITIONS);
+    bench::register_timed("draw_headless/typical", bench::time_drawn_frame, &moments, DRAW_ROUNDS_TYPICAL, REPETITIONS);
     bench::register_timed("title_headless", time_title_frame, &titles, TITLE_ROUNDS, REPETITIONS);
 
     bench::BudgetReporter reporter({

@@ -76,11 +76,8 @@ TEST(FuzzFindings, TimeLimitInFramesSaturates) {
         int32_t limit, frames;
     };
     const Case cases[] = {
-        {100, 6000},
-        {SCORE_MAX / FRAMES_PER_SECOND + 1, SCORE_MAX},
-        {SCORE_MAX, SCORE_MAX},
-        {-1, 0},
-        {std::numeric_limits<int32_t>::min(), 0},
+        {100, 6000}, {SCORE_MAX / FRAMES_PER_SECOND + 1, SCORE_MAX}, {SCORE_MAX, SCORE_MAX},
+        {-1, 0},     {std::numeric_limits<int32_t>::min(), 0},
     };
     // Where no stage file can be found, so the stage start keeps the image as it is.
     char scratch[] = "/tmp/vorlank-findings-XXXXXX";

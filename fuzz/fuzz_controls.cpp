@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VirtualButton defaults[BUTTON_COUNT];
     for (int32_t b = 0; b < BUTTON_COUNT; ++b) defaults[b] = buttons[b];
 
-    const std::vector<std::string> problems = apply_controls_text(text, "config/\x1b]0;\x9b" "controls");
+    const std::vector<std::string> problems = apply_controls_text(text,
+                                                                  "config/\x1b]0;\x9b"
+                                                                  "controls");
     size_t lines = 0;
     for (const char c : text) lines += c == '\n';
     if (problems.size() > lines + 1) abort();
@@ -45,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The same text read again says the same.
     reset_bindings();
-    if (apply_controls_text(text, "config/\x1b]0;\x9b" "controls") != problems) abort();
+    if (apply_controls_text(text,
+                            "config/\x1b]0;\x9b"
+                            "controls") != problems)
+        abort();
     return 0;
 }

@@ -16,7 +16,8 @@ inline std::string& scratch_dir() {
 }
 
 inline void enter_scratch_dir(const char* target) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("vorlank-fuzz-" + std::string(target) + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("vorlank-fuzz-" + std::string(target) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) abort();
     scratch_dir() = pattern;
     std::atexit([] {

@@ -17,11 +17,11 @@
 
 #include "core/run_state.h"
 #include "core/scene.h"
-#include "play/stage_flow.h"
 #include "invariants.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/window.h"
+#include "play/stage_flow.h"
 #include "scratch_dir.h"
 #include "shell/dispatch.h"
 #include "support/test_support.h"

@@ -17,8 +17,8 @@ namespace {
 
 using namespace vorlank;
 
-constexpr int32_t FAR_VALUES[] = {INT32_MAX, INT32_MAX - 100, 2147483000, INT32_MIN, INT32_MIN + 200,
-                                  1 << 30, -(1 << 30)};
+constexpr int32_t FAR_VALUES[] = {INT32_MAX,       INT32_MAX - 100, 2147483000, INT32_MIN,
+                                  INT32_MIN + 200, 1 << 30,         -(1 << 30)};
 constexpr int32_t SET_LIMIT_PARAMS[] = {0, 1, 2, 3, 20, 21, 22, 23};
 constexpr int32_t ENEMY_TYPE_COUNT = 10;
 constexpr int32_t FORMATION_TYPE_COUNT = 7;

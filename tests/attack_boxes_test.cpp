@@ -1,11 +1,12 @@
 // Attack boxes: spawn sizes and speeds, the overwrite at a full table, and the update of
 // each behaviour.
+#include "world/player/attack_boxes.h"
+
 #include <gtest/gtest.h>
 
 #include "core/scene.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
-#include "world/player/attack_boxes.h"
 #include "world/player/player.h"
 #include "world/stage/camera.h"
 
@@ -174,12 +175,11 @@ TEST_F(AttackBoxTest, SpecialEndsOnlyStrictlyBeyondTheAreaAroundTheView) {
     };
     // camera centre (160, 160); a small box moves 4 per update.
     const Case cases[] = {
-        {476, 160, 1, true},       // reaches x 480 = centre + 320
-        {-156, 160, 0, true},      // reaches x -160 = centre - 320
-        {160 - 4, 400, 1, true},   // y exactly centre + 240
-        {160 - 4, -80, 1, true},   // y exactly centre - 240
-        {160 - 4, 400.5, 1, false},
-        {160 - 4, -80.5, 1, false},
+        {476, 160, 1, true},      // reaches x 480 = centre + 320
+        {-156, 160, 0, true},     // reaches x -160 = centre - 320
+        {160 - 4, 400, 1, true},  // y exactly centre + 240
+        {160 - 4, -80, 1, true},  // y exactly centre - 240
+        {160 - 4, 400.5, 1, false}, {160 - 4, -80.5, 1, false},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -1,4 +1,6 @@
 // Sound slots, channel use and pan volumes, and the calls on the one music stream.
+#include "platform/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
 #include "platform/media/headless.h"
 #include "support/files.h"
 #include "support/test_support.h"
@@ -49,8 +50,8 @@ protected:
         test::reset_game_state();
         // ctest runs each case in its own process at the same time as the others, so
         // every case writes its own files rather than rewriting ones another is loading.
-        const std::string dir = ::testing::TempDir() + "audio_test_" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string dir =
+            ::testing::TempDir() + "audio_test_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         tone_a = dir + "_a.wav";
         tone_b = dir + "_b.wav";
         empty = dir + "_empty.wav";
@@ -69,8 +70,8 @@ TEST_F(AudioTest, PanSplitsVolumeBetweenTheSides) {
         int32_t pan, left, right;
     };
     const Case cases[] = {
-        {0, 127, 127},   {200, 254, 0},   {-40, 87, 167},        {127, 254, 0},
-        {-127, 0, 254},  {-300, 0, 254},  {INT32_MAX, 254, 0},  {INT32_MIN, 0, 254},
+        {0, 127, 127},  {200, 254, 0},  {-40, 87, 167},      {127, 254, 0},
+        {-127, 0, 254}, {-300, 0, 254}, {INT32_MAX, 254, 0}, {INT32_MIN, 0, 254},
     };
     load_sound(0, tone_a.c_str());
     for (const Case& c : cases) {
@@ -184,8 +185,8 @@ TEST_F(AudioTest, MusicCallsActOnTheOneStream) {
     EXPECT_EQ(music_stream, nullptr);
     load_music(missing.c_str());
     EXPECT_EQ(music_stream, nullptr);
-    EXPECT_EQ(headless::music_log(), (std::vector<std::string>{"load " + song, "play -1", "fade 250", "halt",
-                                                                "free", "load " + missing}));
+    EXPECT_EQ(headless::music_log(),
+              (std::vector<std::string>{"load " + song, "play -1", "fade 250", "halt", "free", "load " + missing}));
 }
 
 }  // namespace

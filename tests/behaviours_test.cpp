@@ -54,8 +54,7 @@ TEST_F(BehavioursTest, LandingDustOnlyAfterAFastArrival) {
         double vy_before_move;
         int32_t puffs;
     };
-    for (Case c : {Case{GROUND, 1.2, 2}, Case{GROUND, 1.19, 0}, Case{GROUND, 1.04, 0},
-                   Case{AIRBORNE, 3.0, 0}}) {
+    for (Case c : {Case{GROUND, 1.2, 2}, Case{GROUND, 1.19, 0}, Case{GROUND, 1.04, 0}, Case{AIRBORNE, 3.0, 0}}) {
         test::reset_game_state(3);
         Enemy& e = spawn_at(ENEMY_WALKER, 50, 10);
         run_enemy_behaviour(e, c.airborne, NO_WALL, c.vy_before_move);

@@ -1,12 +1,11 @@
 // Building palette images from BMP files: every pixel format and row order we read, the
 // palette rule for images with too many colours, and malformed files.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -28,8 +27,8 @@ constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint8_t PADDING = 0xFF;  // junk in row padding and unused bits, which must be ignored
 
 // Offsets of the header fields that the malformed cases change.
-constexpr size_t PIXEL_OFFSET_AT = 10, HEADER_SIZE_AT = 14, WIDTH_AT = 18, HEIGHT_AT = 22, PLANES_AT = 26,
-                 BITS_AT = 28, COMPRESSION_AT = 30, COLORS_USED_AT = 46, MASKS_AT = 54;
+constexpr size_t PIXEL_OFFSET_AT = 10, HEADER_SIZE_AT = 14, WIDTH_AT = 18, HEIGHT_AT = 22, PLANES_AT = 26, BITS_AT = 28,
+                 COMPRESSION_AT = 30, COLORS_USED_AT = 46, MASKS_AT = 54;
 
 void put(std::vector<uint8_t>& out, size_t offset, uint32_t value, int bytes = 4) {
     for (int k = 0; k < bytes; ++k) out[offset + k] = static_cast<uint8_t>(value >> (8 * k));
@@ -142,14 +141,15 @@ TEST(BmpImport, EveryPixelFormatAndRowOrderGivesThePictureTopRowFirst) {
         uint32_t header_size, compression;
     };
     const Case cases[] = {
-        {4, 1, 40, BI_RGB},    {4, -1, 124, BI_RGB},      {8, 1, 40, BI_RGB},         {8, -1, 108, BI_RGB},
-        {24, 1, 40, BI_RGB},   {24, -1, 40, BI_RGB},      {32, 1, 40, BI_RGB},        {32, -1, 40, BI_BITFIELDS},
-        {32, 1, 124, BI_BITFIELDS},
+        {4, 1, 40, BI_RGB},   {4, -1, 124, BI_RGB},       {8, 1, 40, BI_RGB},
+        {8, -1, 108, BI_RGB}, {24, 1, 40, BI_RGB},        {24, -1, 40, BI_RGB},
+        {32, 1, 40, BI_RGB},  {32, -1, 40, BI_BITFIELDS}, {32, 1, 124, BI_BITFIELDS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits, height sign " << c.height_sign << ", header "
                                         << c.header_size << ", compression " << c.compression);
-        const std::vector<uint8_t> bytes = bmp_bytes(six_color_file(c.bits, c.height_sign, c.header_size, c.compression));
+        const std::vector<uint8_t> bytes =
+            bmp_bytes(six_color_file(c.bits, c.height_sign, c.header_size, c.compression));
         IndexedImage image{};
         ASSERT_EQ(indexed_image_from_bmp_bytes(bytes.data(), bytes.size(), image), 0);
         EXPECT_EQ(image.width, 5);
@@ -240,7 +240,8 @@ TEST(BmpImport, NewColoursPastTheFullPaletteOverwriteEntry255) {
             ASSERT_TRUE(entry(image, n) == strip_color(n)) << c.name;
         }
         EXPECT_TRUE(entry(image, 255) == strip_color(c.in_entry_255)) << c.name;
-        for (size_t i = 0; i < c.indices.size(); ++i) EXPECT_EQ(image.pixels[255 + i], c.indices[i]) << c.name << " " << i;
+        for (size_t i = 0; i < c.indices.size(); ++i)
+            EXPECT_EQ(image.pixels[255 + i], c.indices[i]) << c.name << " " << i;
         free_indexed_image(image);
     }
 }

@@ -1,4 +1,6 @@
 // The camera's follow spring, limits, pans, auto-scroll and shake, frame by frame.
+#include "world/stage/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,7 +9,6 @@
 #include "platform/random.h"
 #include "support/test_support.h"
 #include "world/player/player.h"
-#include "world/stage/camera.h"
 
 namespace vorlank {
 namespace {
@@ -215,8 +216,7 @@ TEST_F(CameraTest, PanMeetsAutoScroll) {
         {"joining scroll cancels pan", pan, AUTO_SCROLL_JOIN, 0, 0, scroll, AUTO_SCROLL_JOIN},
         {"waiting scroll leaves pan", pan, AUTO_SCROLL_WAIT, 0, pan, scroll, AUTO_SCROLL_WAIT},
         {"cleared wave ends scroll", pan, AUTO_SCROLL_LOCKED, 1, pan, 0, AUTO_SCROLL_LOCKED},
-        {"goal pan ends scroll", pan | PAN_GOAL, AUTO_SCROLL_LOCKED, 0, pan | PAN_GOAL, 0,
-         AUTO_SCROLL_LOCKED},
+        {"goal pan ends scroll", pan | PAN_GOAL, AUTO_SCROLL_LOCKED, 0, pan | PAN_GOAL, 0, AUTO_SCROLL_LOCKED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The controls file: names to input codes, lines to bindings, and the file on disk.
-#include <gtest/gtest.h>
+#include "platform/controls.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
 #include "platform/input.h"
 #include "support/files.h"
 
@@ -36,13 +36,33 @@ TEST(ControlsTest, NamesGiveTheInputCodesOfTheDefaults) {
         int32_t code;
     };
     const Case cases[] = {
-        {"Left", 276}, {"left", 276}, {"RIGHT", 275}, {"z", 122}, {"Z", 122}, {"x", 120},
-        {"7", 55}, {"Space", 32}, {"F1", 282}, {"F15", 296}, {"KP8", 264}, {"KPEnter", 271},
-        {"LShift", 304}, {",", 44},
-        {"joy-left", 512}, {"joy-down", 515}, {"joy-button0", 520}, {"joy-button11", 531},
+        {"Left", 276},
+        {"left", 276},
+        {"RIGHT", 275},
+        {"z", 122},
+        {"Z", 122},
+        {"x", 120},
+        {"7", 55},
+        {"Space", 32},
+        {"F1", 282},
+        {"F15", 296},
+        {"KP8", 264},
+        {"KPEnter", 271},
+        {"LShift", 304},
+        {",", 44},
+        {"joy-left", 512},
+        {"joy-down", 515},
+        {"joy-button0", 520},
+        {"joy-button11", 531},
         {"joy3-button1", 512 + 3 * 64 + 9},
-        {"joy4-left", BIND_NONE}, {"joy-button12", BIND_NONE}, {"F16", BIND_NONE}, {"F0", BIND_NONE},
-        {"Shift", BIND_NONE}, {"", BIND_NONE}, {"zz", BIND_NONE}, {"joy-", BIND_NONE},
+        {"joy4-left", BIND_NONE},
+        {"joy-button12", BIND_NONE},
+        {"F16", BIND_NONE},
+        {"F0", BIND_NONE},
+        {"Shift", BIND_NONE},
+        {"", BIND_NONE},
+        {"zz", BIND_NONE},
+        {"joy-", BIND_NONE},
     };
     for (const Case& c : cases) EXPECT_EQ(input_code_for_name(c.name), c.code) << '"' << c.name << '"';
 }
@@ -77,11 +97,13 @@ TEST(ControlsTest, ABadLineIsNamedAndItsButtonKeepsItsDefaults) {
     const std::vector<std::string> problems = apply_controls_text(text, "/home/p/.config/vorlank/controls");
     const std::vector<std::string> expected = {
         "/home/p/.config/vorlank/controls:3: unknown key or joystick input \"Spaec\"; jump keeps its defaults",
-        "/home/p/.config/vorlank/controls:4: Escape always quits the game and cannot play a button; left keeps its defaults",
+        "/home/p/.config/vorlank/controls:4: Escape always quits the game and cannot play a button; left keeps its "
+        "defaults",
         "/home/p/.config/vorlank/controls:5: unknown button \"fly\" (left, right, up, down, jump or attack)",
         "/home/p/.config/vorlank/controls:6: attack is already bound on line 2",
         "/home/p/.config/vorlank/controls:7: more than four inputs for down; down keeps its defaults",
-        "/home/p/.config/vorlank/controls:8: unknown key or joystick input \"\\x1b[2J\\x9b\\x7f\\xc3\\xa9\"; up keeps its defaults",
+        "/home/p/.config/vorlank/controls:8: unknown key or joystick input \"\\x1b[2J\\x9b\\x7f\\xc3\\xa9\"; up keeps "
+        "its defaults",
         "/home/p/.config/vorlank/controls:9: no inputs for right; right keeps its defaults",
     };
     EXPECT_EQ(problems, expected);

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -97,7 +97,8 @@ struct Outcome {
 
 std::string tables_in_range() {
     if (stage_data.event_count < 0 || stage_data.event_count > STAGE_EVENTS) return "stage event count";
-    if (stage_data.object_texture_set < 0 || stage_data.object_texture_set > OBJECT_TEXTURE_SET_MAX) return "texture set";
+    if (stage_data.object_texture_set < 0 || stage_data.object_texture_set > OBJECT_TEXTURE_SET_MAX)
+        return "texture set";
     for (int32_t count : stage_data.formation_entry_counts)
         if (count < 0 || count > FORMATION_ENTRIES) return "formation entry count";
     if (script_cursor < 0 || script_cursor > stage_data.event_count) return "script cursor";
@@ -140,7 +141,7 @@ Outcome run_main_loop() {
 }
 
 class DamagedData : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         const fs::path generated = fs::absolute("data");
         ASSERT_TRUE(fs::is_directory(generated)) << "run from the build directory, after the data is made";
@@ -241,7 +242,8 @@ TEST_F(DamagedData, EachFileMissingInTurn) {
 TEST_F(DamagedData, AFifoInPlaceOfAFileIsRefusedWithAWord) {
     char first_stage[16];
     std::snprintf(first_stage, sizeof first_stage, "stg_%02d", static_cast<int>(stage_number_for(0, 0)));
-    for (const std::string& name : std::vector<std::string>{"img_font0", "0.wav", "bgm4.ogg", "icon.bmp", first_stage}) {
+    for (const std::string& name :
+         std::vector<std::string>{"img_font0", "0.wav", "bgm4.ogg", "icon.bmp", first_stage}) {
         SCOPED_TRACE(name);
         const auto file = std::find_if(originals().begin(), originals().end(),
                                        [&](const fs::path& p) { return p.filename() == name; });

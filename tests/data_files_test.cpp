@@ -20,8 +20,8 @@
 #include "../tools/artgen/sheet_table.h"
 #include "core/resources.h"
 #include "platform/images.h"
-#include "platform/text.h"
 #include "platform/media/headless.h"
+#include "platform/text.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
 #include "world/enemies/enemies.h"
@@ -147,8 +147,7 @@ struct SpriteRow {
     int frames_used;
 };
 
-void expect_named_sprite(const art::ArtSheet& sheet, const SpriteRow& row, int32_t u, int32_t v, int32_t w,
-                         int32_t h) {
+void expect_named_sprite(const art::ArtSheet& sheet, const SpriteRow& row, int32_t u, int32_t v, int32_t w, int32_t h) {
     const art::ArtRect* r = sheet.find(row.rect);
     ASSERT_NE(r, nullptr) << row.rect;
     EXPECT_TRUE(u == r->u && v == r->v && w == r->w && h == r->h)
@@ -159,11 +158,16 @@ void expect_named_sprite(const art::ArtSheet& sheet, const SpriteRow& row, int32
 TEST(DataFiles, SpawnedSpritesUseTheNamedRectangles) {
     const art::ArtTable table = load_table();
     const art::ArtSheet& enemy_sheet = sheet_for(table, "data/img_chara1");
-    const SpriteRow enemy_rows[] = {{ENEMY_WALKER, "walker", 2},         {ENEMY_HOMING_FLYER, "homing_flyer", 2},
-                                    {ENEMY_GUNNER, "gunner", 3},         {ENEMY_BRUTE_A, "brute_a", 2},
-                                    {ENEMY_SHOT, "shot", 1},             {ENEMY_LEAPING_BRUTE, "leaping_brute", 2},
-                                    {ENEMY_BRUTE_B, "brute_b", 2},       {ENEMY_HOPPER, "hopper", 2},
-                                    {ENEMY_WAVE_FLYER, "wave_flyer", 2}, {ENEMY_HEART_PICKUP, "heart_pickup", 1}};
+    const SpriteRow enemy_rows[] = {{ENEMY_WALKER, "walker", 2},
+                                    {ENEMY_HOMING_FLYER, "homing_flyer", 2},
+                                    {ENEMY_GUNNER, "gunner", 3},
+                                    {ENEMY_BRUTE_A, "brute_a", 2},
+                                    {ENEMY_SHOT, "shot", 1},
+                                    {ENEMY_LEAPING_BRUTE, "leaping_brute", 2},
+                                    {ENEMY_BRUTE_B, "brute_b", 2},
+                                    {ENEMY_HOPPER, "hopper", 2},
+                                    {ENEMY_WAVE_FLYER, "wave_flyer", 2},
+                                    {ENEMY_HEART_PICKUP, "heart_pickup", 1}};
     for (const SpriteRow& row : enemy_rows) {
         test::reset_game_state();
         spawn_enemy(row.type, 100, 100, 0, 0, 0, 0);
@@ -172,12 +176,11 @@ TEST(DataFiles, SpawnedSpritesUseTheNamedRectangles) {
     }
 
     const art::ArtSheet& effect_sheet = sheet_for(table, "data/img_effect");
-    const SpriteRow effect_rows[] = {{EFFECT_DUST, "dust", 4},        {EFFECT_SLASH, "slash", 1},
-                                     {EFFECT_SPARK, "spark", 1},      {EFFECT_AIR_SLASH, "air_slash", 1},
-                                     {EFFECT_TRAIL_S, "trail_s", 2},  {EFFECT_TRAIL_M, "trail_m", 2},
-                                     {EFFECT_TRAIL_L, "trail_l", 2},  {EFFECT_BONUS_STAR, "bonus_star", 2},
-                                     {EFFECT_SPARKLE, "sparkle", 2},  {EFFECT_APPEAR_1, "appear1", 1},
-                                     {EFFECT_APPEAR_2, "appear2", 1}, {EFFECT_APPEAR_3, "appear3", 1}};
+    const SpriteRow effect_rows[] = {
+        {EFFECT_DUST, "dust", 4},           {EFFECT_SLASH, "slash", 1},           {EFFECT_SPARK, "spark", 1},
+        {EFFECT_AIR_SLASH, "air_slash", 1}, {EFFECT_TRAIL_S, "trail_s", 2},       {EFFECT_TRAIL_M, "trail_m", 2},
+        {EFFECT_TRAIL_L, "trail_l", 2},     {EFFECT_BONUS_STAR, "bonus_star", 2}, {EFFECT_SPARKLE, "sparkle", 2},
+        {EFFECT_APPEAR_1, "appear1", 1},    {EFFECT_APPEAR_2, "appear2", 1},      {EFFECT_APPEAR_3, "appear3", 1}};
     for (const SpriteRow& row : effect_rows) {
         test::reset_game_state();
         spawn_effect(row.type, 100, 100, 0, 1, 0, 0);
@@ -220,7 +223,8 @@ TEST(DataFiles, FontHasEveryCharacterTheGameDraws) {
         EXPECT_EQ(inked(' '), 0) << path;
         for (int code : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
             EXPECT_GT(inked(code), 20) << path << ": '" << static_cast<char>(code) << "'";
-        for (char32_t code : EXTRA_GLYPHS) EXPECT_GT(inked(code), 20) << path << ": U+" << std::hex << static_cast<uint32_t>(code);
+        for (char32_t code : EXTRA_GLYPHS)
+            EXPECT_GT(inked(code), 20) << path << ": U+" << std::hex << static_cast<uint32_t>(code);
     }
 }
 
@@ -446,8 +450,12 @@ void write_rgb_png(const fs::path& path, int w, int h, const std::vector<uint8_t
         raw.push_back(0);
         raw.insert(raw.end(), rgb.begin() + static_cast<long>(y * row), rgb.begin() + static_cast<long>((y + 1) * row));
     }
-    std::vector<uint8_t> z = {0x78, 0x01, 0x01, static_cast<uint8_t>(raw.size()),
-                              static_cast<uint8_t>(raw.size() >> 8), static_cast<uint8_t>(~raw.size()),
+    std::vector<uint8_t> z = {0x78,
+                              0x01,
+                              0x01,
+                              static_cast<uint8_t>(raw.size()),
+                              static_cast<uint8_t>(raw.size() >> 8),
+                              static_cast<uint8_t>(~raw.size()),
                               static_cast<uint8_t>(~raw.size() >> 8)};
     z.insert(z.end(), raw.begin(), raw.end());
     uint32_t a = 1, b = 0;
@@ -471,8 +479,8 @@ void write_rgb_png(const fs::path& path, int w, int h, const std::vector<uint8_t
     chunk("IHDR", header);
     chunk("IDAT", z);
     chunk("IEND", {});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                static_cast<std::streamsize>(png.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
 // topng then frompng keeps the colour of every pixel and the top-left pixel's index 0;
@@ -502,7 +510,9 @@ TEST(DataFiles, ImageToolRoundTripsAndReportsErrors) {
 
     const std::string err = (root / "err.txt").string();
     const fs::path missing = root / "no_such.png";
-    EXPECT_NE(std::system((IMAGE_TOOL.string() + " frompng " + missing.string() + " " + back.string() + " 2>" + err).c_str()), 0);
+    EXPECT_NE(
+        std::system((IMAGE_TOOL.string() + " frompng " + missing.string() + " " + back.string() + " 2>" + err).c_str()),
+        0);
     std::ifstream message(err);
     const std::string text((std::istreambuf_iterator<char>(message)), {});
     EXPECT_NE(text.find(missing.string()), std::string::npos) << text;
@@ -536,13 +546,15 @@ TEST(DataFiles, ImageToolRoundTripsAndReportsErrors) {
     // vanish in game with them; the tool says so.
     {
         const std::vector<uint8_t> rgba = {
-            0, 0, 0, 0,       255, 0, 255, 255,  10, 20, 30, 255,
-            255, 0, 255, 255, 0, 0, 0, 0,        255, 0, 255, 255,
+            0, 0, 0, 0, 255, 0, 255, 255, 10, 20, 30, 255, 255, 0, 255, 255, 0, 0, 0, 0, 255, 0, 255, 255,
         };
         const fs::path keyed = root / "keyed.png";
         write_rgb_png(keyed, 3, 2, rgba, 4);
         const std::string said = (root / "said.txt").string();
-        ASSERT_EQ(std::system((IMAGE_TOOL.string() + " frompng " + keyed.string() + " " + back.string() + " 2>" + said).c_str()), 0);
+        ASSERT_EQ(
+            std::system(
+                (IMAGE_TOOL.string() + " frompng " + keyed.string() + " " + back.string() + " 2>" + said).c_str()),
+            0);
         ImageFile made(back.string());
         ASSERT_TRUE(made.ok);
         EXPECT_EQ(made.at(0, 0), made.at(1, 1)) << "the transparent pixels share the key entry";
@@ -553,7 +565,9 @@ TEST(DataFiles, ImageToolRoundTripsAndReportsErrors) {
         }
         std::ifstream in(said);
         const std::string text((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(text, "vorlank-image: " + keyed.string() + ": 3 opaque #FF00FF pixels kept opaque, in a palette entry apart from the 2 transparent ones\n");
+        EXPECT_EQ(text,
+                  "vorlank-image: " + keyed.string() +
+                      ": 3 opaque #FF00FF pixels kept opaque, in a palette entry apart from the 2 transparent ones\n");
     }
 
     // A tiny file claiming a huge picture is refused from its header, before any memory
@@ -562,10 +576,14 @@ TEST(DataFiles, ImageToolRoundTripsAndReportsErrors) {
         const fs::path huge = root / "huge.png";
         write_rgb_png(huge, 1, 1, {1, 2, 3}, 3, 1000000, 1000000);
         const std::string said = (root / "huge.txt").string();
-        EXPECT_NE(std::system(("ulimit -v 400000; " + IMAGE_TOOL.string() + " frompng " + huge.string() + " " + back.string() + " 2>" + said).c_str()), 0);
+        EXPECT_NE(std::system(("ulimit -v 400000; " + IMAGE_TOOL.string() + " frompng " + huge.string() + " " +
+                               back.string() + " 2>" + said)
+                                  .c_str()),
+                  0);
         std::ifstream in(said);
         const std::string text((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(text, "vorlank-image: " + huge.string() + ": image of 1000000x1000000 pixels, larger than 4096 a side\n");
+        EXPECT_EQ(text,
+                  "vorlank-image: " + huge.string() + ": image of 1000000x1000000 pixels, larger than 4096 a side\n");
     }
     fs::remove_all(root);
 }

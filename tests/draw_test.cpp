@@ -1,4 +1,6 @@
 // Drawing primitives on the quads the headless backend records, and the angle tables.
+#include "platform/draw.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "core/resources.h"
-#include "platform/draw.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
@@ -101,7 +102,9 @@ TEST_F(DrawTest, SpriteTextureCoordinatesFollowTheFlipFlags) {
         EXPECT_EQ(q.texture, 42u);
         EXPECT_EQ(q.texture_scale_u, 64);
         EXPECT_EQ(q.texture_scale_v, 32);
-        expect_corners(q, {{10, 36, c.left, c.bottom}, {10, 20, c.left, c.top}, {26, 20, c.right, c.top},
+        expect_corners(q, {{10, 36, c.left, c.bottom},
+                           {10, 20, c.left, c.top},
+                           {26, 20, c.right, c.top},
                            {26, 36, c.right, c.bottom}});
         EXPECT_GT(screen_winding(q), 0);
     }
@@ -153,7 +156,9 @@ TEST_F(DrawTest, TextDrawsFontCellsFromTheFontSlot) {
         EXPECT_EQ(q.texture_scale_u, 128);
         EXPECT_EQ(q.texture_scale_v, 256);
         const double x = 8 + 16 * i;
-        expect_corners(q, {{x, 28, us[i], vs[i] + 24}, {x, 4, us[i], vs[i]}, {x + 16, 4, us[i] + 16, vs[i]},
+        expect_corners(q, {{x, 28, us[i], vs[i] + 24},
+                           {x, 4, us[i], vs[i]},
+                           {x + 16, 4, us[i] + 16, vs[i]},
                            {x + 16, 28, us[i] + 16, vs[i] + 24}});
     }
     headless::clear_quads();
@@ -161,7 +166,7 @@ TEST_F(DrawTest, TextDrawsFontCellsFromTheFontSlot) {
     ASSERT_EQ(quads().size(), 2u);
     EXPECT_EQ(quads()[0].corners[1].u, 0);
     EXPECT_EQ(quads()[0].corners[1].v, 0);
-    EXPECT_EQ(quads()[1].corners[1].u, 0);   // '0' = 48 -> cell 16: column 0, row 2
+    EXPECT_EQ(quads()[1].corners[1].u, 0);  // '0' = 48 -> cell 16: column 0, row 2
     EXPECT_EQ(quads()[1].corners[1].v, 48);
     // Outside the sheet the cell still follows the signed code and truncating division:
     // 31 -> cell -1 (column -1, row 0); byte 0x81 = -127 -> cell -159 (column -7, row -19).
@@ -184,9 +189,9 @@ TEST(AngleTables, ScaledValuesTruncateTowardZero) {
         int32_t angle, amount, expected;
     };
     const Case cases[] = {
-        {true, 64, 8, 7},      {false, 0, 8, 8},     {false, 128, 8, -7},  {false, 64, 100, 0},
-        {true, 32, 8, 5},      {false, 32, 8, 5},    {true, 0, 1000, 0},   {true, 192, 8, -7},
-        {true, 64, -8, -7},    {true, 256 + 64, 8, 7},  // out-of-range angles wrap to one turn
+        {true, 64, 8, 7},     {false, 0, 8, 8},       {false, 128, 8, -7}, {false, 64, 100, 0},
+        {true, 32, 8, 5},     {false, 32, 8, 5},      {true, 0, 1000, 0},  {true, 192, 8, -7},
+        {true, 64, -8, -7},   {true, 256 + 64, 8, 7},  // out-of-range angles wrap to one turn
         {false, -128, 8, -7},
     };
     for (const Case& c : cases) {
@@ -203,8 +208,13 @@ TEST(AngleTables, SignOf) {
     const struct {
         double value;
         int32_t sign;
-    } cases[] = {{-0.0, 0}, {0.0, 0}, {0.001, 1}, {-0.001, -1}, {-1e300, -1},
-                 {std::numeric_limits<double>::infinity(), 1}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+    } cases[] = {{-0.0, 0},
+                 {0.0, 0},
+                 {0.001, 1},
+                 {-0.001, -1},
+                 {-1e300, -1},
+                 {std::numeric_limits<double>::infinity(), 1},
+                 {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& c : cases) EXPECT_EQ(sign_of(c.value), c.sign) << c.value;
 }
 

@@ -1,11 +1,12 @@
 // Effects: spawning by kind, and each kind's motion, animation and fading per update.
+#include "world/effects/effects.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/random.h"
 #include "support/test_support.h"
-#include "world/effects/effects.h"
 #include "world/player/player.h"
 
 namespace vorlank {
@@ -16,8 +17,7 @@ protected:
     void SetUp() override { test::reset_game_state(3); }
 
     // Spawns into slot 0 and returns it.
-    static Effect& spawn(int32_t kind, double vx, double vy, int32_t param = 0,
-                         int32_t angle = 0) {
+    static Effect& spawn(int32_t kind, double vx, double vy, int32_t param = 0, int32_t angle = 0) {
         effect_cursor = 0;
         spawn_effect(kind, 100, 50, vx, vy, param, angle);
         return effects[0];
@@ -40,12 +40,18 @@ TEST_F(EffectsTest, SourceRectangleByKind) {
         int32_t u, v, w, h;
     };
     const Case cases[] = {
-        {EFFECT_DUST, 0, 0, 8, 8},          {EFFECT_SLASH, 0, 8, 32, 32},
-        {EFFECT_SPARK, 0, 40, 16, 16},      {EFFECT_AIR_SLASH, 32, 8, 32, 32},
-        {EFFECT_TRAIL_S, 0, 56, 32, 32},    {EFFECT_TRAIL_M, 0, 88, 48, 48},
-        {EFFECT_TRAIL_L, 0, 136, 64, 64},   {EFFECT_BONUS_STAR, 16, 40, 16, 16},
-        {EFFECT_SPARKLE, 64, 0, 8, 8},      {EFFECT_APPEAR_1, 64, 8, 16, 16},
-        {EFFECT_APPEAR_2, 80, 8, 16, 16},   {EFFECT_APPEAR_3, 96, 8, 16, 16},
+        {EFFECT_DUST, 0, 0, 8, 8},
+        {EFFECT_SLASH, 0, 8, 32, 32},
+        {EFFECT_SPARK, 0, 40, 16, 16},
+        {EFFECT_AIR_SLASH, 32, 8, 32, 32},
+        {EFFECT_TRAIL_S, 0, 56, 32, 32},
+        {EFFECT_TRAIL_M, 0, 88, 48, 48},
+        {EFFECT_TRAIL_L, 0, 136, 64, 64},
+        {EFFECT_BONUS_STAR, 16, 40, 16, 16},
+        {EFFECT_SPARKLE, 64, 0, 8, 8},
+        {EFFECT_APPEAR_1, 64, 8, 16, 16},
+        {EFFECT_APPEAR_2, 80, 8, 16, 16},
+        {EFFECT_APPEAR_3, 96, 8, 16, 16},
         {EFFECT_DIGIT, 16 * 3, 208 + 24, 16, 24},
     };
     for (const Case& c : cases) {
@@ -116,8 +122,8 @@ TEST_F(EffectsTest, LifeByKind) {
         int32_t life;
     };
     const Case cases[] = {
-        {EFFECT_SPARK, 32},    {EFFECT_AIR_SLASH, 16}, {EFFECT_TRAIL_L, 16},
-        {EFFECT_SPARKLE, 32},  {EFFECT_APPEAR_2, 16},  {EFFECT_DIGIT, 62},
+        {EFFECT_SPARK, 32},   {EFFECT_AIR_SLASH, 16}, {EFFECT_TRAIL_L, 16},
+        {EFFECT_SPARKLE, 32}, {EFFECT_APPEAR_2, 16},  {EFFECT_DIGIT, 62},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

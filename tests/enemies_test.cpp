@@ -1,5 +1,7 @@
 // Enemy table, spawning and the per-frame update: touch, hits, score, combo, knock-out
 // and removal.
+#include "world/enemies/enemies.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +14,6 @@
 #include "platform/random.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
-#include "world/enemies/enemies.h"
 #include "world/player/attack_boxes.h"
 #include "world/player/player.h"
 #include "world/stage/camera.h"
@@ -31,8 +32,8 @@ Enemy& spawn_at(int32_t type, double x, double y, int32_t facing = 0, int32_t ap
     return enemies[slot];
 }
 
-AttackBox& place_box(int32_t slot, int32_t kind, double x, double y, int32_t half_width,
-                     int32_t half_height, int32_t facing = 1) {
+AttackBox& place_box(int32_t slot, int32_t kind, double x, double y, int32_t half_width, int32_t half_height,
+                     int32_t facing = 1) {
     AttackBox& box = attack_boxes[slot];
     box = AttackBox{};
     box.kind = kind;
@@ -175,9 +176,9 @@ TEST_F(EnemiesTest, HitScoreByBoxHitsAndKind) {
     const Case cases[] = {
         {ATTACK_SLASH, 0, 500, 1, 1, 1},
         {ATTACK_DIVE, 98, 25000, 99, 1, 1},
-        {ATTACK_SLASH, 99, 25000, 99, 1, 1},     // hits stop at 99
+        {ATTACK_SLASH, 99, 25000, 99, 1, 1},  // hits stop at 99
         {ATTACK_SPECIAL_S, 0, 600, 1, 0, 0},
-        {ATTACK_SPECIAL_M, 0, 700, 1, 0, 0},     // special: bonus, no gauge, no heart count
+        {ATTACK_SPECIAL_M, 0, 700, 1, 0, 0},  // special: bonus, no gauge, no heart count
         {ATTACK_SPECIAL_L, 99, 25300, 99, 0, 0},
     };
     for (const Case& c : cases) {
@@ -255,11 +256,9 @@ TEST_F(EnemiesTest, RemovalBoundsByPhaseAndSize) {
     };
     const Case cases[] = {
         {ENEMY_BRUTE_A, 1, 0, 300, 0, false},  // large ones leave sideways only at 320
-        {ENEMY_BRUTE_A, 1, 0, 321, 0, true},
-        {ENEMY_BRUTE_A, 0, 0, 1000, 0, false},  // and never while active
-        {ENEMY_WALKER, 1, 0, 241, 0, true},     // small ones already at 240
-        {ENEMY_WALKER, 1, 0, -239, 0, false},
-        {ENEMY_WAVE_FLYER, 0, 0, -240.5, 0, true},
+        {ENEMY_BRUTE_A, 1, 0, 321, 0, true},       {ENEMY_BRUTE_A, 0, 0, 1000, 0, false},  // and never while active
+        {ENEMY_WALKER, 1, 0, 241, 0, true},                                                // small ones already at 240
+        {ENEMY_WALKER, 1, 0, -239, 0, false},      {ENEMY_WAVE_FLYER, 0, 0, -240.5, 0, true},
         {ENEMY_WALKER, 0, 1, 0, 240.5, true},  // below the view in any phase
         {ENEMY_WAVE_FLYER, 0, 0, 0, -240.5, true},
     };
@@ -281,7 +280,10 @@ TEST_F(EnemiesTest, TouchBoundsAreInclusive) {
     };
     // A walker is 8 by 12 half; the player adds 8 and 12.
     const Case cases[] = {
-        {16, 24, true}, {-16, -24, true}, {16.001, 0, false}, {0, -24.001, false},
+        {16, 24, true},
+        {-16, -24, true},
+        {16.001, 0, false},
+        {0, -24.001, false},
     };
     for (const Case& c : cases) {
         test::reset_game_state(7);
@@ -435,7 +437,7 @@ struct Draws {
     }
 };
 
-constexpr int32_t SPARK_DRAWS = 4;    // direction, speed, angle, spin sense
+constexpr int32_t SPARK_DRAWS = 4;  // direction, speed, angle, spin sense
 constexpr int32_t SPARKS_PER_HIT = 6;
 constexpr int32_t KNOCK_OUT_DRAWS = 2;
 

@@ -1,4 +1,6 @@
 // Formations: trigger, entry timing, leaders and followers, quota, par and wave bonus.
+#include "world/stage/formations.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include "world/enemies/enemies.h"
 #include "world/player/player.h"
 #include "world/stage/camera.h"
-#include "world/stage/formations.h"
 #include "world/stage/script.h"
 #include "world/stage/stage_file.h"
 
@@ -38,8 +39,7 @@ void set_table(int32_t t, int32_t quota, int32_t par, std::initializer_list<Entr
     stage_data.formation_pars[t] = par;
     int32_t i = 0;
     for (const EntryRow& e : entries) {
-        stage_data.formation_entries[t][i++] =
-            FormationEntry{e.delay, e.enemy_type, e.cell_x, e.cell_y, e.flags};
+        stage_data.formation_entries[t][i++] = FormationEntry{e.delay, e.enemy_type, e.cell_x, e.cell_y, e.flags};
     }
 }
 
@@ -182,8 +182,7 @@ TEST_F(FormationsTest, LeadersTakenInOneFrameBothSpawn) {
 
 TEST_F(FormationsTest, FollowersNeedAnOpenGroup) {
     // follower (closed), leader (opens), follower, plain (closes), follower
-    set_table(4, 9, 9,
-              {{0, ENTRY_FOLLOWER}, {0, ENTRY_LEADER}, {0, ENTRY_FOLLOWER}, {0}, {0, ENTRY_FOLLOWER}, {50}});
+    set_table(4, 9, 9, {{0, ENTRY_FOLLOWER}, {0, ENTRY_LEADER}, {0, ENTRY_FOLLOWER}, {0}, {0, ENTRY_FOLLOWER}, {50}});
     Formation& f = place_and_trigger(4);
     update_formations();
     EXPECT_EQ(f.cursor, 5);
@@ -210,8 +209,12 @@ TEST_F(FormationsTest, QuotaAndParDecideTheWaveBonus) {
     for (const Case& c : cases) {
         test::reset_game_state(5);
         set_table(6, 2, 3,
-                  {{10, ENTRY_LEADER}, {10, ENTRY_LEADER}, {10, ENTRY_LEADER}, {10, ENTRY_LEADER},
-                   {10, ENTRY_LEADER}, {10, ENTRY_LEADER}});
+                  {{10, ENTRY_LEADER},
+                   {10, ENTRY_LEADER},
+                   {10, ENTRY_LEADER},
+                   {10, ENTRY_LEADER},
+                   {10, ENTRY_LEADER},
+                   {10, ENTRY_LEADER}});
         Formation& f = place_and_trigger(6);
         int32_t cursor_at_finish = -1;
         for (int32_t frame = 1; frame <= 80 && f.type != 0; ++frame) {
@@ -262,7 +265,7 @@ TEST_F(FormationsTest, EntryPositionAndFacingRules) {
     };
     // The entry sits at cell (2, -1): x 1048, y 26.
     const Case cases[] = {
-        {ENTRY_FACE_LEFT, 5000, 0},  {ENTRY_FACE_RIGHT, -5000, 1}, {ENTRY_FACE_PLAYER, 1049, 1},
+        {ENTRY_FACE_LEFT, 5000, 0},   {ENTRY_FACE_RIGHT, -5000, 1}, {ENTRY_FACE_PLAYER, 1049, 1},
         {ENTRY_FACE_PLAYER, 1048, 0}, {ENTRY_FACE_PLAYER, 0, 0},    {3, 5000, 0},
     };
     for (const Case& c : cases) {

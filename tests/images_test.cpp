@@ -1,7 +1,8 @@
 // Palette image files, their conversion to textures, the texture slots, and the
 // start-up manifest that fills them.
-#include <gtest/gtest.h>
+#include "platform/images.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
@@ -15,7 +16,6 @@
 #include "core/run_state.h"
 #include "core/save.h"
 #include "core/scene.h"
-#include "platform/images.h"
 #include "platform/media/headless.h"
 #include "support/files.h"
 #include "support/test_support.h"
@@ -47,7 +47,8 @@ std::vector<uint8_t> image_file(int32_t width, int32_t height, PixelFn pixel) {
         bytes[18 + i * 3] = 7;
     }
     for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) bytes[INDEXED_HEADER_SIZE + static_cast<size_t>(y) * width + x] = pixel(x, y);
+        for (int32_t x = 0; x < width; ++x)
+            bytes[INDEXED_HEADER_SIZE + static_cast<size_t>(y) * width + x] = pixel(x, y);
     }
     return bytes;
 }
@@ -67,14 +68,15 @@ protected:
 };
 
 TEST(TextureSide, SmallestPowerOfTwoBetween16And1024) {
-    const int32_t cases[][2] = {{1, 16},    {10, 16},   {16, 16},     {17, 32},    {40, 64},
+    const int32_t cases[][2] = {{1, 16},    {10, 16},    {16, 16},     {17, 32},     {40, 64},
                                 {100, 128}, {513, 1024}, {1024, 1024}, {1025, 1024}, {1500, 1024}};
     for (const auto& c : cases) EXPECT_EQ(texture_side(c[0]), c[1]) << "side " << c[0];
 }
 
 TEST_F(ImagesTest, TexelsOutsideTheImageAreTransparentBlack) {
     // Index 3 at the top-left; index 5 elsewhere.
-    std::vector<uint8_t> bytes = image_file(100, 40, [](int32_t x, int32_t y) -> uint8_t { return x + y == 0 ? 3 : 5; });
+    std::vector<uint8_t> bytes =
+        image_file(100, 40, [](int32_t x, int32_t y) -> uint8_t { return x + y == 0 ? 3 : 5; });
     IndexedImage image{};
     ASSERT_EQ(decode_indexed_image(bytes.data(), bytes.size(), image), 0);
     int32_t tex_width = 0, tex_height = 0;
@@ -224,8 +226,8 @@ TEST_F(ImagesTest, LoadTextureUploadsAndRecordsSizes) {
     EXPECT_EQ(upload.width, 128);
     EXPECT_EQ(upload.height, 64);
     ASSERT_EQ(upload.rgba.size(), 128u * 64 * 4);
-    EXPECT_EQ(upload.rgba[3], 0);            // keyed top-left pixel
-    EXPECT_EQ(upload.rgba[4 + 3], 255);      // pixel (1, 0)
+    EXPECT_EQ(upload.rgba[3], 0);        // keyed top-left pixel
+    EXPECT_EQ(upload.rgba[4 + 3], 255);  // pixel (1, 0)
     const TextureSlot& slot = textures[255];
     EXPECT_EQ(slot.gl_name, upload.name);
     EXPECT_NE(slot.gl_name, 0u);

@@ -1,7 +1,8 @@
 // Virtual buttons: hold counting, bindings to keys and joysticks, the axis threshold.
+#include "platform/input.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/input.h"
 #include "platform/media/headless.h"
 #include "support/test_support.h"
 
@@ -113,13 +114,13 @@ TEST(Buttons, InputCodesActivateOnlyWhereTheyExist) {
     };
     const Case cases[] = {
         {-1, false},
-        {0, true},                                        // key code 0 (held below)
-        {511, false},                                     // a key that is up
+        {0, true},     // key code 0 (held below)
+        {511, false},  // a key that is up
         {JOY_CODE_BASE + JOY_CODE_STRIDE + JOY_LEFT, false},
         {JOY_CODE_BASE + JOY_CODE_STRIDE + JOY_RIGHT, true},
         {JOY_CODE_BASE + JOY_CODE_STRIDE + JOY_UP, true},
         {JOY_CODE_BASE + JOY_CODE_STRIDE + JOY_DOWN, false},
-        {JOY_CODE_BASE + JOY_CODE_STRIDE + 4, false},     // sub-codes 4..7 mean nothing
+        {JOY_CODE_BASE + JOY_CODE_STRIDE + 4, false},  // sub-codes 4..7 mean nothing
         {JOY_CODE_BASE + JOY_CODE_STRIDE + 7, false},
         {JOY_CODE_BASE + JOY_CODE_STRIDE + JOY_BUTTON_BASE, true},
         {JOY_CODE_BASE + JOY_CODE_STRIDE + JOY_BUTTON_BASE + 11, true},

@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 // Lowest first. Folders of one rank may not include each other: stagefmt (the modders'
 // stage text format, which the game never links) sits beside play, not above it.
 const std::map<std::string, int> LAYER_RANK = {
-    {"platform", 0}, {"core", 1}, {"world", 2}, {"play", 3},
-    {"stagefmt", 3}, {"screens", 4}, {"shell", 5},
+    {"platform", 0}, {"core", 1}, {"world", 2}, {"play", 3}, {"stagefmt", 3}, {"screens", 4}, {"shell", 5},
 };
 
 struct Include {

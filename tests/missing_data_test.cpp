@@ -53,8 +53,9 @@ TEST_F(MissingDataTest, AStagesOwnMusicIsLookedFor) {
     const std::string music = "bgm" + std::to_string(stage.music_number) + ".ogg";
     ASSERT_NE(music, "bgm4.ogg") << "the first stage plays the menu's music: pick another stage";
     ASSERT_TRUE(fs::remove(dir / "data" / music));
-    EXPECT_PRED2(matches, line(), ("vorlank: " + std::string(SHOWN) + "/data lacks 1 of the game's [0-9]+ files \\(" +
-                                                music + "\\); the game runs without them"));
+    EXPECT_PRED2(matches, line(),
+                 ("vorlank: " + std::string(SHOWN) + "/data lacks 1 of the game's [0-9]+ files \\(" + music +
+                  "\\); the game runs without them"));
 }
 
 TEST_F(MissingDataTest, EachWayOfMissingNamesItAndTheDirectory) {
@@ -91,13 +92,16 @@ TEST_F(MissingDataTest, IncompleteDataListsWhatIsMissingInLoadingOrder) {
     // A directory where a file belongs is there but no file: its loader names it, with why.
     fs::create_directory(dir / "data/img_font0");
     // stg_12's music is no longer known, so the count of the game's files is not fixed.
-    EXPECT_PRED2(matches, line(), ("vorlank: " + std::string(SHOWN) +
-                                                "/data lacks 2 of the game's [0-9]+ files \\(3.wav, "
-                                                "stg_12\\); the game runs without them"));
-    for (const char* name : {"img_chara0", "img_title", "0.wav", "bgm4.ogg", "icon.bmp"}) fs::remove(dir / "data" / name);
-    EXPECT_PRED2(matches, line(), ("vorlank: " + std::string(SHOWN) +
-                                                "/data lacks 7 of the game's [0-9]+ files \\(img_chara0, img_title, "
-                                                "0.wav, 3.wav, bgm4.ogg and 2 others\\); the game runs without them"));
+    EXPECT_PRED2(matches, line(),
+                 ("vorlank: " + std::string(SHOWN) +
+                  "/data lacks 2 of the game's [0-9]+ files \\(3.wav, "
+                  "stg_12\\); the game runs without them"));
+    for (const char* name : {"img_chara0", "img_title", "0.wav", "bgm4.ogg", "icon.bmp"})
+        fs::remove(dir / "data" / name);
+    EXPECT_PRED2(matches, line(),
+                 ("vorlank: " + std::string(SHOWN) +
+                  "/data lacks 7 of the game's [0-9]+ files \\(img_chara0, img_title, "
+                  "0.wav, 3.wav, bgm4.ogg and 2 others\\); the game runs without them"));
 }
 
 }  // namespace

@@ -12,8 +12,7 @@ class MoveBoxTest : public ::testing::Test {
 protected:
     void SetUp() override { test::reset_game_state(); }
 
-    static void place(int32_t slot, int32_t type, double x, double y, double half_width,
-                      double half_height) {
+    static void place(int32_t slot, int32_t type, double x, double y, double half_width, double half_height) {
         StageObject& object = stage_objects[slot];
         object = StageObject{};
         object.type = type;
@@ -123,9 +122,8 @@ TEST_F(StageObjectSpawnTest, AnchorShifts) {
         double x, y;
     };
     const AnchorCase cases[] = {
-        {0, 100, 100},  {1, 92, 100},  {4, 100, 108}, {5, 92, 92},   {7, 108, 108},
-        {9, 100, 100},  {10, 100, 100}, {13, 100, 88}, {16, 112, 88}, {18, 88, 112},
-        {19, 100, 100}, {-4, 100, 100},
+        {0, 100, 100},  {1, 92, 100},  {4, 100, 108}, {5, 92, 92},   {7, 108, 108},  {9, 100, 100},
+        {10, 100, 100}, {13, 100, 88}, {16, 112, 88}, {18, 88, 112}, {19, 100, 100}, {-4, 100, 100},
     };
     for (const AnchorCase& c : cases) {
         SCOPED_TRACE(c.anchor);

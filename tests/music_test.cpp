@@ -47,9 +47,10 @@ TEST(MusicScore, PatternsExpandToTimedNotes) {
         int key;
     };
     const std::vector<Expected> lead = {
-        {0, .5, 60},   {.5, .5, 64},   {1, .25, 67},  {1.25, .25, 69},     {1.5, .25, 67},     {1.75, 1.25, 69},
-        {3.5, .5, 72}, {4, .5, 76},    {4.5, .25, 79}, {4.75, .25, 81},    {5, .25, 79},       {5.25, 1.25, 81},
-        {7, 1. / 3, 58}, {7 + 1. / 3, 1. / 3, 61}, {7 + 2. / 3, 1. / 3, 62}, {8, 1.5, 64}};
+        {0, .5, 60},      {.5, .5, 64},     {1, .25, 67},    {1.25, .25, 69},          {1.5, .25, 67},
+        {1.75, 1.25, 69}, {3.5, .5, 72},    {4, .5, 76},     {4.5, .25, 79},           {4.75, .25, 81},
+        {5, .25, 79},     {5.25, 1.25, 81}, {7, 1. / 3, 58}, {7 + 1. / 3, 1. / 3, 61}, {7 + 2. / 3, 1. / 3, 62},
+        {8, 1.5, 64}};
     const auto& notes = score.tracks[0].notes;
     ASSERT_EQ(notes.size(), lead.size());
     for (size_t i = 0; i < lead.size(); ++i) {
@@ -217,7 +218,7 @@ TEST(MusicRender, WavHeaderDescribesTheSamples) {
     const std::vector<uint8_t> wav = encode_wav(pcm);
     ASSERT_EQ(wav.size(), 44u + 8u);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
-    EXPECT_EQ(wav[22], 2);                                 // channels
+    EXPECT_EQ(wav[22], 2);  // channels
     EXPECT_EQ(wav[24] | wav[25] << 8, SAMPLE_RATE & 0xFFFF);
     auto sample = [&](int k) { return static_cast<int16_t>(wav[44 + 2 * k] | wav[45 + 2 * k] << 8); };
     EXPECT_EQ(sample(0), 16384);
@@ -229,10 +230,15 @@ TEST(MusicRender, WavHeaderDescribesTheSamples) {
 // Every pitched wave, the new ones with their extras, sounds at the note it is given:
 // a4 for a second, its energy at 440 Hz far above that a semitone either side.
 TEST(MusicRender, EveryWaveSoundsAtItsNote) {
-    const std::vector<std::string> voices = {
-        "wave=pulse duty=0.25", "wave=triangle", "wave=saw cutoff=3000", "wave=sine",
-        "wave=fm ratio=1 index=2 index_decay=0.2", "wave=fm ratio=3.5 index=1.5", "wave=organ",
-        "wave=saw detune=8", "wave=pulse detune=-12 vib_rate=5 vib_depth=0.1"};
+    const std::vector<std::string> voices = {"wave=pulse duty=0.25",
+                                             "wave=triangle",
+                                             "wave=saw cutoff=3000",
+                                             "wave=sine",
+                                             "wave=fm ratio=1 index=2 index_decay=0.2",
+                                             "wave=fm ratio=3.5 index=1.5",
+                                             "wave=organ",
+                                             "wave=saw detune=8",
+                                             "wave=pulse detune=-12 vib_rate=5 vib_depth=0.1"};
     // Goertzel: the energy of one frequency in the left channel.
     auto energy_at = [](const Pcm& pcm, double hz) {
         const double w = 2 * 3.141592653589793 * hz / pcm.rate, c = 2 * std::cos(w);
@@ -245,7 +251,8 @@ TEST(MusicRender, EveryWaveSoundsAtItsNote) {
         return s1 * s1 + s2 * s2 - c * s1 * s2;
     };
     for (const std::string& voice : voices) {
-        const Pcm pcm = render_loop(parse_or_fail("tempo 120\ninstrument v " + voice + " sustain=1\ntrack v\n a4:2\nend\n"));
+        const Pcm pcm =
+            render_loop(parse_or_fail("tempo 120\ninstrument v " + voice + " sustain=1\ntrack v\n a4:2\nend\n"));
         const double at = energy_at(pcm, 440), below = energy_at(pcm, 415.3), above = energy_at(pcm, 466.2);
         EXPECT_GT(at, 20 * below) << voice;
         EXPECT_GT(at, 20 * above) << voice;
@@ -278,9 +285,9 @@ TEST(MusicLevels, QuietStretchesAndTheTuneAreFound) {
     const Levels m = measure(pcm, 1.0);
     EXPECT_LT(m.opening, 1e-6) << "the opening second is silent";
 
-    const Score tune = melody_voices(parse_or_fail(
-        "tempo 120\ninstrument lead\ninstrument bass\ninstrument drum wave=snare\n"
-        "track lead\n c4 b3 e5 r\nend\ntrack bass\n c2 g2 c3 c#4\nend\ntrack drum\n x c5 x x\nend\n"));
+    const Score tune = melody_voices(
+        parse_or_fail("tempo 120\ninstrument lead\ninstrument bass\ninstrument drum wave=snare\n"
+                      "track lead\n c4 b3 e5 r\nend\ntrack bass\n c2 g2 c3 c#4\nend\ntrack drum\n x c5 x x\nend\n"));
     std::vector<int> kept;
     for (const Track& t : tune.tracks)
         for (const Note& n : t.notes) kept.push_back(n.key);
@@ -331,7 +338,7 @@ TEST(MusicLevels, SectionsHeardThreeTimesAreFound) {
     const std::vector<Case> cases = {
         {"sa sa sb sa", "[r:1]32", 3, 0},
         {"sa sa sb sa2", "[r:1]32", 2, 0},
-        {"sa sa sb sa", "[r:1]8 sa-12 [r:1]16", 3, 0},  // the doubling changes nothing heard as a change
+        {"sa sa sb sa", "[r:1]8 sa-12 [r:1]16", 3, 0},              // the doubling changes nothing heard as a change
         {"g5:1 a5 b5 c6 sa sb sa c5:1 d5 e5 f5", "[r:1]32", 3, 4},  // the third runs over the seam
         {"[r:1]8 sa sb sa2", "[r:1]32", 1, -1},
     };
@@ -355,8 +362,11 @@ TEST(MusicLevels, ALoopThatClosesHomeIsFound) {
     const std::vector<Case> cases = {{"g4", "g2", true}, {"d4", "d2", false}, {"g4", "c2", false}, {"b4", "g2", false}};
     for (const Case& c : cases)
         EXPECT_EQ(closes_home(parse_or_fail("tempo 120\ninstrument lead\ninstrument bass\ntune lead\n"
-                                            "track lead\n b4 a4 " + c.tune_end + ":2\nend\n"
-                                            "track bass\n g2:2 d2:4 " + c.bass_end + "\nend\n")),
+                                            "track lead\n b4 a4 " +
+                                            c.tune_end +
+                                            ":2\nend\n"
+                                            "track bass\n g2:2 d2:4 " +
+                                            c.bass_end + "\nend\n")),
                   c.home)
             << c.tune_end << " over " << c.bass_end;
 }
@@ -364,13 +374,13 @@ TEST(MusicLevels, ALoopThatClosesHomeIsFound) {
 // The pieces the build wrote into data/, decoded as the mixer would play them.
 const std::vector<int> PIECES = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-constexpr double OPENING_DB = -2;   // the first bar, heard at every wrap, against the piece's rms
-constexpr double BRIDGE_DB = -10;   // the quietest 2 s even of a thin bridge
-constexpr int BRIDGE_BARS = 8;      // the longest stretch whose 2 s may fall more than 3 dB under
-constexpr double TUNE_DB = -8;      // the quietest 2 s of the voices above the bass
-constexpr double LEAD_DB = 3;       // how far every other part stays under the tune over the loop
-constexpr double UNDER_SHARE = 0.2; // of the beats the tune plays, the most in which a part is louder
-constexpr double CONTRAST_DB = 3;   // the loudest four bars over the quietest
+constexpr double OPENING_DB = -2;    // the first bar, heard at every wrap, against the piece's rms
+constexpr double BRIDGE_DB = -10;    // the quietest 2 s even of a thin bridge
+constexpr int BRIDGE_BARS = 8;       // the longest stretch whose 2 s may fall more than 3 dB under
+constexpr double TUNE_DB = -8;       // the quietest 2 s of the voices above the bass
+constexpr double LEAD_DB = 3;        // how far every other part stays under the tune over the loop
+constexpr double UNDER_SHARE = 0.2;  // of the beats the tune plays, the most in which a part is louder
+constexpr double CONTRAST_DB = 3;    // the loudest four bars over the quietest
 
 double db(double ratio) { return 20 * std::log10(std::max(ratio, 1e-12)); }
 
@@ -432,7 +442,8 @@ TEST_P(MusicFiles, LoopsCleanlyNeverDropsOutAndIsUpToDate) {
 
     std::ifstream file("data/" + name + ".ogg", std::ios::binary);
     const std::vector<uint8_t> built((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(encode_ogg(fresh, score.title) == built) << "a new render is not byte for byte the file the build wrote";
+    EXPECT_TRUE(encode_ogg(fresh, score.title) == built)
+        << "a new render is not byte for byte the file the build wrote";
 }
 
 // Every stage opens "data/bgm<its number>.ogg" as it starts; a number without a piece

@@ -145,8 +145,8 @@ TEST(RunDueFrames, KeepsSixtyFramesASecondAtAnyRefreshRate) {
         double hz;
         int32_t most_in_one_step;
     };
-    const DisplayCase cases[] = {{"60 Hz", 60.0, 1}, {"59.94 Hz", 59.94, 1}, {"144 Hz", 144.0, 1},
-                                 {"30 Hz", 30.0, 2}, {"24 Hz", 24.0, 3}};
+    const DisplayCase cases[] = {
+        {"60 Hz", 60.0, 1}, {"59.94 Hz", 59.94, 1}, {"144 Hz", 144.0, 1}, {"30 Hz", 30.0, 2}, {"24 Hz", 24.0, 3}};
     constexpr int SECONDS = 5;
     for (const DisplayCase& c : cases) {
         test::reset_game_state();
@@ -215,11 +215,17 @@ TEST(PollQuitEvents, StopsAtEscapeOrCloseAndDropsOtherEvents) {
     };
     const Case cases[] = {
         {"empty queue", {}, 0, 0},
-        {"other events only", {{EventKind::key_down, other_key}, {EventKind::other, 0}, {EventKind::mouse_down, 0}}, 0, 0},
+        {"other events only",
+         {{EventKind::key_down, other_key}, {EventKind::other, 0}, {EventKind::mouse_down, 0}},
+         0,
+         0},
         {"escape among keys",
-         {{EventKind::key_down, other_key}, {EventKind::key_down, KEY_ESCAPE}, {EventKind::key_down, other_key},
+         {{EventKind::key_down, other_key},
+          {EventKind::key_down, KEY_ESCAPE},
+          {EventKind::key_down, other_key},
           {EventKind::other, 0}},
-         1, 2},
+         1,
+         2},
         {"close button", {{EventKind::other, 0}, {EventKind::quit, 0}}, 1, 0},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // Player control and movement: counters, walking, jump and flap, the attacks and the
 // edges of the view.
+#include "world/player/player.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "support/test_support.h"
 #include "world/effects/effects.h"
 #include "world/player/attack_boxes.h"
-#include "world/player/player.h"
 #include "world/stage/camera.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
@@ -31,8 +32,7 @@ void set_button(int32_t button, bool down) { buttons[button].hold = down ? 0 : -
 
 int32_t count_boxes(int32_t kind) {
     const auto is_kind = [kind](const AttackBox& box) { return box.kind == kind; };
-    return static_cast<int32_t>(
-        std::count_if(std::begin(attack_boxes), std::end(attack_boxes), is_kind));
+    return static_cast<int32_t>(std::count_if(std::begin(attack_boxes), std::end(attack_boxes), is_kind));
 }
 
 using test::count_effects;
@@ -173,7 +173,7 @@ TEST_F(PlayerTest, WalkCycleShowsBothPosesAndStepsOnCounterOne) {
     EXPECT_EQ(frames, (std::vector<int32_t>{2, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 1}));
     EXPECT_EQ(step_sounds, (std::vector<int32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(count_effects(EFFECT_DUST), 2);
-    EXPECT_EQ(effects[0].param, 0);  // 1 - facing, and the player turned right at once
+    EXPECT_EQ(effects[0].param, 0);                // 1 - facing, and the player turned right at once
     EXPECT_EQ(effects[0].x, x_at_first_step - 4);  // behind the feet
     EXPECT_EQ(player.facing, 1);
     EXPECT_DOUBLE_EQ(player.vx, 2.4);  // walking speed cap
@@ -192,7 +192,7 @@ TEST_F(PlayerTest, JumpActsOnlyOnThePressFrame) {
     EXPECT_EQ(player.airborne, 1);
     EXPECT_DOUBLE_EQ(player.y, STANDING_Y - 4.8);
     EXPECT_EQ(sound_requests[10].requested, 0);  // a jump is silent
-    run_player_frame();  // still held: neither a second jump nor a flap
+    run_player_frame();                          // still held: neither a second jump nor a flap
     EXPECT_DOUBLE_EQ(player.vy, -4.8 + 0.24);
     EXPECT_EQ(player.flapping, 0);
 }
@@ -332,8 +332,7 @@ TEST_F(PlayerTest, FlapEndsAnAirSlashFromTheFrameAfterItsBox) {
         }
         EXPECT_EQ(player.action, c.ends ? ACTION_NONE : ACTION_AIR_SLASH) << c.press_at_timer;
         EXPECT_EQ(player.flapping, c.ends ? 1 : 0) << c.press_at_timer;
-        EXPECT_EQ(count_boxes(ATTACK_AIR_SLASH), c.press_at_timer >= 9 && !c.ends ? 1 : 0)
-            << c.press_at_timer;
+        EXPECT_EQ(count_boxes(ATTACK_AIR_SLASH), c.press_at_timer >= 9 && !c.ends ? 1 : 0) << c.press_at_timer;
     }
 }
 

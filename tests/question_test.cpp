@@ -1,5 +1,7 @@
 // The start-up question: its rules on the record, and the whole question run on the
 // headless backend with scripted keys, clicks, joystick and clock.
+#include "shell/question.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/window.h"
-#include "shell/question.h"
 #include "support/test_support.h"
 
 namespace vorlank {
@@ -240,7 +241,8 @@ TEST_F(AskTest, ThePanelsComeFromAWhiteTexelOfTheFont) {
         fill_seen = true;
         EXPECT_EQ(std::vector<int>(quad.color, quad.color + 3), (std::vector<int>{232, 176, 56}));
         for (const auto& corner : quad.corners) {
-            EXPECT_TRUE(corner.u >= 10 && corner.u <= 11 && corner.v >= 6 && corner.v <= 7) << corner.u << " " << corner.v;
+            EXPECT_TRUE(corner.u >= 10 && corner.u <= 11 && corner.v >= 6 && corner.v <= 7)
+                << corner.u << " " << corner.v;
         }
     }
     EXPECT_TRUE(fill_seen);

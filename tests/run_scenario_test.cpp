@@ -149,8 +149,7 @@ protected:
 
     SaveData saved_file() {
         std::ifstream file("save", std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                      std::istreambuf_iterator<char>());
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes.size(), static_cast<size_t>(SAVE_FILE_SIZE));
         SaveData data{};
         decode_save(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), data);
@@ -249,8 +248,7 @@ TEST_F(RunScenarioTest, RankingIsReachedFromTheMenuWithTheTitleMusicPlaying) {
     EXPECT_TRUE(headless::music_log().empty()) << "no fade, no new stream on the way in";
 
     press(HELD_JUMP);
-    EXPECT_EQ(headless::music_log(), (std::vector<std::string>{"fade 250"}))
-        << "the ranking fades it on leaving";
+    EXPECT_EQ(headless::music_log(), (std::vector<std::string>{"fade 250"})) << "the ranking fades it on leaving";
     ASSERT_TRUE(wait_for_scene(SCENE_LOGO, WIPE_FRAMES));
     ASSERT_TRUE(wait_for_scene(SCENE_TITLE, LOGO_FRAMES + 1));
     runner::play_frame(HELD_NONE);
@@ -336,8 +334,8 @@ TEST_F(RunScenarioTest, RunnerProgramStopsOnItsConditionAndPrintsTheState) {
     char chunk[256];
     while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) output += chunk;
     EXPECT_EQ(pclose(pipe), 0);
-    for (const char* line : {"scene gameplay\n", "difficulty 1\n", "stage_index 0\n", "stage_number 10\n",
-                             "score 0\n", "hearts 3\n", "frames 100\n", "dead 0\n", "ended_by frames\n"}) {
+    for (const char* line : {"scene gameplay\n", "difficulty 1\n", "stage_index 0\n", "stage_number 10\n", "score 0\n",
+                             "hearts 3\n", "frames 100\n", "dead 0\n", "ended_by frames\n"}) {
         EXPECT_NE(output.find(line), std::string::npos) << "no '" << line << "' in:\n" << output;
     }
 

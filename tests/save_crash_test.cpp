@@ -2,9 +2,9 @@
 // every SIGKILL the file is one of the complete records, never a torn one. The player's
 // permissions on the file and its directory decide whether it is replaced, rewritten in
 // place or left alone, and a full disk leaves the old file and the game going.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,7 +76,7 @@ int as_player(Body body, std::string* said = nullptr) {
 }
 
 class SaveCrash : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/vorlank-save-crash-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -164,9 +164,9 @@ TEST_F(SaveCrash, ThePlayersPermissionsDecide) {
     struct Case {
         const char* what;
         mode_t file_mode, dir_mode;
-        bool written;    // the new record reaches the file
-        bool in_place;   // ...as the same file, not a replacement
-        bool unreadable; // the game plays with the defaults and says so
+        bool written;     // the new record reaches the file
+        bool in_place;    // ...as the same file, not a replacement
+        bool unreadable;  // the game plays with the defaults and says so
     };
     const Case cases[] = {
         {"private file", 0600, 0700, true, false, false},
@@ -232,7 +232,8 @@ TEST_F(SaveCrash, ThePlayersPermissionsDecide) {
         if (c.unreadable) {
             EXPECT_EQ(said, "save: Permission denied; playing with the default scores, the file is left as it is\n");
         } else if (!c.written) {
-            EXPECT_EQ(said, "save: not written: Permission denied; the new scores are kept and written at the next save\n");
+            EXPECT_EQ(said,
+                      "save: not written: Permission denied; the new scores are kept and written at the next save\n");
         } else {
             EXPECT_EQ(said, "");
         }

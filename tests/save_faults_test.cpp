@@ -2,9 +2,8 @@
 // calls in this test's own binary: each gives one line with its reason, the old file is
 // kept whole, the record stays in memory and the next save writes it. A refused mode
 // change alone does not stop the write.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -62,7 +61,8 @@ TEST(SaveFaults, EachFailedStepIsSaidOnceAndTheNextSaveWrites) {
         const char* said;
     };
     const Case cases[] = {
-        {"mode refused", Fault::FCHMOD, EPERM, true, "save: its permissions could not be kept: Operation not permitted\n"},
+        {"mode refused", Fault::FCHMOD, EPERM, true,
+         "save: its permissions could not be kept: Operation not permitted\n"},
         {"fsync failed", Fault::FSYNC, EIO, false,
          "save: not written: Input/output error; the new scores are kept and written at the next save\n"},
         {"rename failed", Fault::RENAME, ENOSPC, false,

@@ -1,11 +1,10 @@
 // Two or more games on one save: each child process is one game with its own record in
 // memory, and whatever order their writes come in, the file ends with every score each
 // of them entered (none twice) and every unlock either earned.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -87,10 +86,8 @@ TEST_F(SaveSharing, AnEarlierGameWritingLastKeepsTheOthersRun) {
         int32_t b_score;
     };
     const Case cases[] = {
-        {"B only leaves its ranking page", -1, 0},
-        {"B clears NORMAL", 1, 47000},
-        {"B beats A's EASY score", 0, 70000},
-        {"B ties A's EASY score", 0, 61250},
+        {"B only leaves its ranking page", -1, 0}, {"B clears NORMAL", 1, 47000},
+        {"B beats A's EASY score", 0, 70000},      {"B ties A's EASY score", 0, 61250},
         {"B's score misses the table", 0, 500},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,9 @@
 // The save record's byte layout, loading with defaults, short and long files, what is
 // written through links and beside other files, saves that are not files, and the score
 // table rule. The permission cases run as an ordinary user in save_crash_test.
-#include <gtest/gtest.h>
+#include "core/save.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "core/save.h"
 #include "support/files.h"
 #include "support/test_support.h"
 
@@ -27,7 +27,8 @@ using test::write_file;
 namespace fs = std::filesystem;
 
 uint32_t le32(const std::vector<uint8_t>& bytes, size_t offset) {
-    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
+    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+           static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
 // Every test runs in a directory of its own, since "save" is relative to it.
@@ -226,10 +227,10 @@ TEST_F(SaveTest, SymlinkedSaveReplacesItsTarget) {
     fs::create_directories("synced/deeper");
     struct Case {
         const char* what;
-        const char* link;     // what "save" points to
-        const char* hop;      // a second link on the way, or none
+        const char* link;  // what "save" points to
+        const char* hop;   // a second link on the way, or none
         const char* hop_to;
-        const char* target;   // the file that holds the record
+        const char* target;  // the file that holds the record
         bool exists;
     };
     const Case cases[] = {
@@ -279,14 +280,10 @@ TEST_F(SaveTest, InsertScoreRanksBelowEqualScores) {
         int32_t table[3];
     };
     const Case cases[] = {
-        {0, 2500, 1, {3000, 2500, 2000}},
-        {0, 2000, 2, {3000, 2000, 2000}},
-        {0, 1000, -1, {3000, 2000, 1000}},
-        {0, 3000, 1, {3000, 3000, 2000}},
-        {0, 3001, 0, {3001, 3000, 2000}},
-        {0, INT32_MIN, -1, {3000, 2000, 1000}},
-        {1, 99999999, 0, {99999999, 3000, 2000}},
-        {2, 1001, 2, {3000, 2000, 1001}},
+        {0, 2500, 1, {3000, 2500, 2000}},         {0, 2000, 2, {3000, 2000, 2000}},
+        {0, 1000, -1, {3000, 2000, 1000}},        {0, 3000, 1, {3000, 3000, 2000}},
+        {0, 3001, 0, {3001, 3000, 2000}},         {0, INT32_MIN, -1, {3000, 2000, 1000}},
+        {1, 99999999, 0, {99999999, 3000, 2000}}, {2, 1001, 2, {3000, 2000, 1001}},
         {-1, 5000, -1, {3000, 2000, 1000}},  // no such table: nothing changes
         {3, 5000, -1, {3000, 2000, 1000}},
     };

@@ -151,8 +151,12 @@ protected:
         std::uniform_int_distribution<int> half(-2, 24);
         std::uniform_int_distribution<int> grid(-12, 12);
         const bool on_grid = random_() % 4 == 0;
-        return Motion{on_grid ? grid(random_) * 8.0 : at(random_), on_grid ? grid(random_) * 4.0 : at(random_) * 0.5,
-                      speed(random_) * 0.5, speed(random_) * 0.25, half(random_), half(random_)};
+        return Motion{on_grid ? grid(random_) * 8.0 : at(random_),
+                      on_grid ? grid(random_) * 4.0 : at(random_) * 0.5,
+                      speed(random_) * 0.5,
+                      speed(random_) * 0.25,
+                      half(random_),
+                      half(random_)};
     }
 
     std::mt19937 random_{20261218};
@@ -249,7 +253,8 @@ TEST_F(ScanEquivalenceTest, FullLoadWorldsAgreeFrameAfterFrame) {
         camera.y = 200;
         for (int32_t i = 0; i < STAGE_OBJECT_SLOTS; ++i) {
             const int32_t type = i < 64 ? 8 : 24 + 8 * static_cast<int32_t>(random() % 9);
-            spawn_stage_object(type, i < 64 ? 1200 + (i - 32) * 128.0 : around(1200, 600), i < 64 ? 320 : around(200, 100));
+            spawn_stage_object(type, i < 64 ? 1200 + (i - 32) * 128.0 : around(1200, 600),
+                               i < 64 ? 320 : around(200, 100));
         }
         for (int32_t i = 0; i < ENEMY_SLOTS; ++i) {
             const int32_t types[] = {ENEMY_WALKER, ENEMY_GUNNER, ENEMY_BRUTE_A, ENEMY_HOPPER, ENEMY_HOMING_FLYER};
@@ -295,8 +300,8 @@ TEST_F(ScanEquivalenceTest, CrowdHitsInOneGoMatchHitsOneByOne) {
         const char* name;
         int32_t free_effect_slots;  // after the table is filled; > 0: it fills during the update
         int32_t boxes;
-        int32_t enemies;            // the rest of the enemy table is free for hearts
-        int32_t box_hits_start;     // near 99: counts that stop at the top
+        int32_t enemies;         // the rest of the enemy table is free for hearts
+        int32_t box_hits_start;  // near 99: counts that stop at the top
         int32_t score_start;
         int32_t heart_counter_start;  // 7 and over only if set from outside
     };
@@ -318,9 +323,9 @@ TEST_F(ScanEquivalenceTest, CrowdHitsInOneGoMatchHitsOneByOne) {
         camera.y = 200;
         for (int32_t i = 0; i < c.enemies; ++i) {
             // Every type that takes hits, the heart pickup among them (it scores nothing).
-            const int32_t types[] = {ENEMY_WALKER,        ENEMY_GUNNER,  ENEMY_BRUTE_A,     ENEMY_HOPPER,
-                                     ENEMY_HOMING_FLYER,  ENEMY_BRUTE_B, ENEMY_WAVE_FLYER,  ENEMY_LEAPING_BRUTE,
-                                     ENEMY_HEART_PICKUP};
+            const int32_t types[] = {ENEMY_WALKER,     ENEMY_GUNNER,        ENEMY_BRUTE_A,
+                                     ENEMY_HOPPER,     ENEMY_HOMING_FLYER,  ENEMY_BRUTE_B,
+                                     ENEMY_WAVE_FLYER, ENEMY_LEAPING_BRUTE, ENEMY_HEART_PICKUP};
             spawn_enemy(types[random() % 9], around(1200, 60), around(200, 40), 0.0, 0.0, random() % 2, 0);
         }
         enemy_cursor = c.enemies % ENEMY_SLOTS;
@@ -350,8 +355,7 @@ TEST_F(ScanEquivalenceTest, CrowdHitsInOneGoMatchHitsOneByOne) {
                 restore_snapshot(state);
                 for (const NewBox& box : new_boxes) {
                     spawn_attack_box(box.kind, box.x, box.y, box.facing);
-                    attack_boxes[(attack_box_cursor + ATTACK_BOX_SLOTS - 1) % ATTACK_BOX_SLOTS].hits =
-                        c.box_hits_start;
+                    attack_boxes[(attack_box_cursor + ATTACK_BOX_SLOTS - 1) % ATTACK_BOX_SLOTS].hits = c.box_hits_start;
                 }
                 if (frame == 0 && c.free_effect_slots == 0 && !by_one) full_table_frames += effect_table_full();
                 enemy_hits_one_by_one = by_one;

@@ -222,14 +222,13 @@ TEST_F(ScreensTest, TitleMenuCyclesThroughTheUnlockedEntries) {
         int32_t cleared_easy, cleared_normal, start, button, expected;
     };
     const Case cases[] = {
-        {0, 0, 0, BUTTON_DOWN, 1},   {0, 0, 1, BUTTON_DOWN, -1}, {0, 0, -1, BUTTON_DOWN, 0},
-        {0, 0, 0, BUTTON_UP, -1},    {0, 0, -1, BUTTON_UP, 1},   {1, 0, 1, BUTTON_DOWN, -1},
-        {1, 1, 1, BUTTON_DOWN, 2},   {1, 1, 2, BUTTON_DOWN, -1}, {1, 1, -1, BUTTON_UP, 2},
-        {0, 1, 1, BUTTON_DOWN, -1},
+        {0, 0, 0, BUTTON_DOWN, 1}, {0, 0, 1, BUTTON_DOWN, -1}, {0, 0, -1, BUTTON_DOWN, 0}, {0, 0, 0, BUTTON_UP, -1},
+        {0, 0, -1, BUTTON_UP, 1},  {1, 0, 1, BUTTON_DOWN, -1}, {1, 1, 1, BUTTON_DOWN, 2},  {1, 1, 2, BUTTON_DOWN, -1},
+        {1, 1, -1, BUTTON_UP, 2},  {0, 1, 1, BUTTON_DOWN, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "cleared " << c.cleared_easy << c.cleared_normal << " from "
-                                        << c.start << " button " << c.button);
+        SCOPED_TRACE(testing::Message() << "cleared " << c.cleared_easy << c.cleared_normal << " from " << c.start
+                                        << " button " << c.button);
         save_data.cleared[0] = c.cleared_easy;
         save_data.cleared[1] = c.cleared_normal;
         difficulty = c.start;

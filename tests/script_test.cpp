@@ -1,4 +1,6 @@
 // The stage script: when events run, and what each kind of event writes.
+#include "world/stage/script.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include "world/player/player.h"
 #include "world/stage/camera.h"
 #include "world/stage/formations.h"
-#include "world/stage/script.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
 
@@ -113,14 +114,10 @@ TEST_F(ScriptTest, ScrollLimitsSetNowOrDeferredAndClearOnlyPending) {
     };
     // Events at x 100, y 60, each from the stage-start state.
     const Case cases[] = {
-        {0, 100, -1, -1, -1, 100, -1, -1, -1},
-        {1, -1, 100, -1, -1, -1, 100, -1, -1},
-        {2, -1, -1, 60, -1, -1, -1, 60, -1},
-        {3, -1, -1, -1, 60, -1, -1, -1, 60},
-        {21, -1, -1, -1, -1, -1, 100, -1, -1},
-        {22, -1, -1, -1, -1, -1, -1, 60, -1},
-        {8, -1, -1, -1, -1, -1, -1, -1, -1},
-        {-1, -1, -1, -1, -1, -1, -1, -1, -1},
+        {0, 100, -1, -1, -1, 100, -1, -1, -1},  {1, -1, 100, -1, -1, -1, 100, -1, -1},
+        {2, -1, -1, 60, -1, -1, -1, 60, -1},    {3, -1, -1, -1, 60, -1, -1, -1, 60},
+        {21, -1, -1, -1, -1, -1, 100, -1, -1},  {22, -1, -1, -1, -1, -1, -1, 60, -1},
+        {8, -1, -1, -1, -1, -1, -1, -1, -1},    {-1, -1, -1, -1, -1, -1, -1, -1, -1},
         {-20, -1, -1, -1, -1, 100, -1, -1, -1},  // selector 0, deferral -1: pending only
     };
     for (const Case& c : cases) {

@@ -1,4 +1,6 @@
 // The binary stage image: byte layout, decoding and the loader's rejections.
+#include "world/stage/stage_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "support/files.h"
 #include "support/test_support.h"
 #include "world/stage/script.h"
-#include "world/stage/stage_file.h"
 
 namespace vorlank {
 namespace {
@@ -22,7 +23,7 @@ std::string scratch_path(int32_t number) { return "data/stg_" + std::to_string(n
 
 // Makes a private directory with an empty data/ the working directory for its lifetime.
 class ScratchDataDir {
-  public:
+public:
     ScratchDataDir() : previous_(std::filesystem::current_path()) {
         char pattern[] = "/tmp/vorlank-stagefile-XXXXXX";
         if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "no scratch directory";
@@ -35,7 +36,7 @@ class ScratchDataDir {
         std::filesystem::remove_all(dir_);
     }
 
-  private:
+private:
     std::filesystem::path previous_, dir_;
 };
 
@@ -43,9 +44,7 @@ int32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
                                 (static_cast<uint32_t>(b[at + 3]) << 24));
 }
-int16_t le16(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
-}
+int16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<int16_t>(b[at] | (b[at + 1] << 8)); }
 void put32(std::vector<uint8_t>& b, size_t at, int32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
@@ -176,8 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{"EventCountNegative", 74, STAGE_FILE_SIZE, 16, -1, "event count -1 is outside 0..1024"},
         Rejection{"TextureSet7", 75, STAGE_FILE_SIZE, 0, 7, "object texture set 7 is outside 0..6"},
         Rejection{"TextureSetNegative", 76, STAGE_FILE_SIZE, 0, -1, "object texture set -1 is outside 0..6"},
-        Rejection{"EntryCount65", 77, STAGE_FILE_SIZE, 16408 + 4 * 5, 65, "formation table 5 has 65 entries, outside 0..64"},
-        Rejection{"EntryCountNegative", 78, STAGE_FILE_SIZE, 16408, -1, "formation table 0 has -1 entries, outside 0..64"}),
+        Rejection{"EntryCount65", 77, STAGE_FILE_SIZE, 16408 + 4 * 5, 65,
+                  "formation table 5 has 65 entries, outside 0..64"},
+        Rejection{"EntryCountNegative", 78, STAGE_FILE_SIZE, 16408, -1,
+                  "formation table 0 has -1 entries, outside 0..64"}),
     [](const ::testing::TestParamInfo<Rejection>& info) { return std::string(info.param.name); });
 
 TEST(StageFileTest, LoadAcceptsTheLimitsAndResetsTheCursor) {
@@ -230,8 +231,8 @@ TEST(StageFileTest, MissingFileChangesNothingAndIsToldOnce) {
     std::remove(scratch_path(NEVER_WRITTEN).c_str());
     stage_data.time_limit = 55;
     script_cursor = 9;
-    const std::string told = scratch_path(NEVER_WRITTEN) +
-                             ": cannot be opened (No such file or directory); the stage is not loaded\n";
+    const std::string told =
+        scratch_path(NEVER_WRITTEN) + ": cannot be opened (No such file or directory); the stage is not loaded\n";
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_stage(NEVER_WRITTEN), 1);
     EXPECT_EQ(load_stage(NEVER_WRITTEN), 1);

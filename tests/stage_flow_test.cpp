@@ -1,5 +1,7 @@
 // The run's stage sequence, the stage reset and the gameplay scene's frame: time limit,
 // hit stop, world frame counter and drawing, on a small stage written to a scratch dir.
+#include "play/stage_flow.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 #include "core/wipe.h"
 #include "platform/media/headless.h"
 #include "platform/window.h"
-#include "play/stage_flow.h"
 #include "shell/dispatch.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
@@ -38,8 +39,8 @@ TEST(StageSequence, PicksTheStageOfDifficultyAndIndex) {
         int32_t difficulty, stage_index, stage_number;
     };
     const Case cases[] = {
-        {0, 0, 0},  {0, 2, 2},   {1, 2, 12},  {2, 0, 20},  {2, 2, 22},  {0, 3, 92}, {2, 3, 92},
-        {3, 0, 90}, {-1, 0, 90}, {0, 4, 90}, {0, -1, 90}, {1, 100, 90},
+        {0, 0, 0},  {0, 2, 2},  {1, 2, 12},  {2, 0, 20}, {2, 2, 22},  {0, 3, 92},
+        {2, 3, 92}, {3, 0, 90}, {-1, 0, 90}, {0, 4, 90}, {0, -1, 90}, {1, 100, 90},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stage_number_for(c.difficulty, c.stage_index), c.stage_number)
@@ -151,8 +152,7 @@ TEST_F(StageFlowTest, StageStartEmptiesTheWorldAndResetsTheStage) {
     EXPECT_EQ(player.dead, 0);
     for (int32_t hold : player.button_hold) EXPECT_EQ(hold, -1);
     EXPECT_EQ(player.hearts, 2) << "hearts carry over between stages";
-    const std::vector<std::string> expected_music = {"halt", "free (none)", "load data/bgm3.ogg",
-                                                    "play -1 (none)"};
+    const std::vector<std::string> expected_music = {"halt", "free (none)", "load data/bgm3.ogg", "play -1 (none)"};
     EXPECT_EQ(headless::music_log(), expected_music);
     EXPECT_EQ(music_loaded, 1);
 }

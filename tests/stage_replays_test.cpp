@@ -3,7 +3,6 @@
 // Any change to the rules, the stages or the random numbers that alters play breaks them;
 // remake them with vorlank-replaymaker once the change is meant.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

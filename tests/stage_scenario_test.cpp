@@ -25,7 +25,7 @@ namespace vorlank {
 namespace {
 
 constexpr int KEY_RIGHT = 275;
-constexpr int KEY_ATTACK = 120;  // X
+constexpr int KEY_ATTACK = 120;     // X
 constexpr int32_t GROUND_TYPE = 8;  // shape 1
 constexpr int32_t FORMATION_TYPE = 1;
 

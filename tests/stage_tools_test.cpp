@@ -120,12 +120,15 @@ end
         int32_t param;
     };
     const Expected expected[] = {
-        {10, EVENT_OBJECT, 17},         {30, EVENT_OBJECT, 8},          {50, EVENT_ENEMY, 3},
-        {51, EVENT_ENEMY, -3},          {70, EVENT_FORMATION, 4},       {71, EVENT_FORMATION, 9},
-        {100, EVENT_SCROLL_LIMIT, 0},   {101, EVENT_SCROLL_LIMIT, 21},  {102, EVENT_SCROLL_LIMIT, 7},
-        {103, EVENT_SCROLL_LIMIT, 26},  {110, EVENT_AUTO_SCROLL, 31},   {111, EVENT_AUTO_SCROLL, 20},
-        {112, EVENT_AUTO_SCROLL, 9},    {113, EVENT_AUTO_SCROLL_HERE, 53}, {120, EVENT_CAMERA_PAN, 21},
-        {121, EVENT_CAMERA_PAN, 13},    {122, EVENT_CAMERA_PAN, 0},     {130, 99, -77},
+        {10, EVENT_OBJECT, 17},       {30, EVENT_OBJECT, 8},
+        {50, EVENT_ENEMY, 3},         {51, EVENT_ENEMY, -3},
+        {70, EVENT_FORMATION, 4},     {71, EVENT_FORMATION, 9},
+        {100, EVENT_SCROLL_LIMIT, 0}, {101, EVENT_SCROLL_LIMIT, 21},
+        {102, EVENT_SCROLL_LIMIT, 7}, {103, EVENT_SCROLL_LIMIT, 26},
+        {110, EVENT_AUTO_SCROLL, 31}, {111, EVENT_AUTO_SCROLL, 20},
+        {112, EVENT_AUTO_SCROLL, 9},  {113, EVENT_AUTO_SCROLL_HERE, 53},
+        {120, EVENT_CAMERA_PAN, 21},  {121, EVENT_CAMERA_PAN, 13},
+        {122, EVENT_CAMERA_PAN, 0},   {130, 99, -77},
     };
     ASSERT_EQ(d.event_count, static_cast<int32_t>(std::size(expected)));
     for (int32_t i = 0; i < d.event_count; ++i) {
@@ -200,12 +203,14 @@ TEST(StageTextTest, ErrorsNameTheFileTheLineAndTheProblem) {
         {"shape 1 g 1 1 ground\nshape 2 g 1 1 fill", "t.stage:2: shape name \"g\" is used twice"},
         {"enemy dragon 0 0", "t.stage:1: unknown enemy \"dragon\""},
         {"enemy walker 0", "t.stage:1: \"enemy\" takes 3 to 6 values, found 2"},
-        {"enemy walker 0 0 spare 1 2", "t.stage:1: unexpected \"spare\" after the event (only \"unread A B\" may follow)"},
+        {"enemy walker 0 0 spare 1 2",
+         "t.stage:1: unexpected \"spare\" after the event (only \"unread A B\" may follow)"},
         {"enemy 200 0 0", "t.stage:1: enemy type 200 is outside -128..127"},
         {"object 1 4294967296 0", "t.stage:1: x 4294967296 is outside -2147483648..2147483647"},
         {"autoscroll right 0.5 0 0", "t.stage:1: speed 0.5 is not a multiple of 0.2"},
         {"autoscroll right 2.6 0 0", "t.stage:1: auto-scroll speed 2.6 is too fast (at most 2.4)"},
-        {"autoscroll sideways 1 0 0", "t.stage:1: auto-scroll direction must be left, right, up, down or stop, not \"sideways\""},
+        {"autoscroll sideways 1 0 0",
+         "t.stage:1: auto-scroll direction must be left, right, up, down or stop, not \"sideways\""},
         {"limit set middle now 0 0", "t.stage:1: limit side must be left, right, top or bottom, not \"middle\""},
         {"pan final x 0 0", "t.stage:1: pan must be plain, after-wave or goal, not \"final\""},
         {"map G", "t.stage:1: a map row needs a grid line before it"},
@@ -214,8 +219,10 @@ TEST(StageTextTest, ErrorsNameTheFileTheLineAndTheProblem) {
         {"table 8", "t.stage:1: table 8 is outside 0..7"},
         {"\ntable 1\n  entry 0 walker 0 0\n", "t.stage:2: table 1 has no \"end\""},
         {"table 1\nend\ntable 1\nend", "t.stage:3: table 1 is defined twice"},
-        {"table 1\n  spare 0 0 0 0\n  entry 0 walker 0 0\nend", "t.stage:3: entries must come before the spare entries"},
-        {"table 1\n  enemy walker 0 0\nend", "t.stage:2: \"enemy\" is not allowed inside a table (quota, par, entry, spare, end)"},
+        {"table 1\n  spare 0 0 0 0\n  entry 0 walker 0 0\nend",
+         "t.stage:3: entries must come before the spare entries"},
+        {"table 1\n  enemy walker 0 0\nend",
+         "t.stage:2: \"enemy\" is not allowed inside a table (quota, par, entry, spare, end)"},
         {"event 1 0 0 1\nspare-event 0 0 0 0 0 0 0", "t.stage:2: spare event 0 lies inside the 1 used events"},
     };
     for (const BadSource& c : cases) {
@@ -257,8 +264,9 @@ StageData random_stage(uint32_t seed) {
         put32(STAGE_OFFSET_ENTRY_COUNTS + 4 * t, static_cast<int32_t>(rng() % (FORMATION_ENTRIES + 1)));
     EXPECT_TRUE(decode_stage(bytes.data(), bytes.size(), data));
     // Some events of every kind the game knows, with readable and raw params.
-    const uint8_t kinds[] = {EVENT_OBJECT, EVENT_ENEMY, EVENT_SCROLL_LIMIT, EVENT_AUTO_SCROLL,
-                             EVENT_CAMERA_PAN, EVENT_AUTO_SCROLL_HERE, EVENT_FORMATION};
+    const uint8_t kinds[] = {EVENT_OBJECT,      EVENT_ENEMY,      EVENT_SCROLL_LIMIT,
+                             EVENT_AUTO_SCROLL, EVENT_CAMERA_PAN, EVENT_AUTO_SCROLL_HERE,
+                             EVENT_FORMATION};
     for (int32_t i = 0; i < data.event_count; i += 2) data.events[i].kind = kinds[rng() % 7];
     return data;
 }
@@ -302,9 +310,7 @@ pan goal right 1000 136
 )";
 const int32_t PASSING_LINES = 9;
 
-std::vector<std::string> problems_of(const std::string& text) {
-    return check_stage(compiled(text), "t.stage");
-}
+std::vector<std::string> problems_of(const std::string& text) { return check_stage(compiled(text), "t.stage"); }
 
 TEST(StageCheckTest, APlainStagePasses) { EXPECT_TRUE(problems_of(PASSING_STAGE).empty()); }
 
@@ -347,10 +353,13 @@ TEST(StageCheckTest, FaultsAreReportedAtTheirLine) {
         {"auto-scroll digit", "event 17 300 0 35", "auto-scroll param 35 names no direction"},
         {"pan param", "event 18 300 0 31", "camera pan param 31 names no axis or kind"},
         {"unknown kind", "event 3 300 0 0", "unknown event kind 3"},
-        {"right limit before the goal", "limit set right now 1100 0", "the goal cannot be reached: the right limit 1100", PASSING_LINES},
+        {"right limit before the goal", "limit set right now 1100 0",
+         "the goal cannot be reached: the right limit 1100", PASSING_LINES},
         {"script held by a right limit", "limit set right now 700 0", "never runs: the right limit 700", PASSING_LINES},
-        {"narrow arena", "limit set right now 1200 0\nlimit set left now 1000 0", "left and right limits 1000 and 1200 are closer than a screen"},
-        {"second family on a sheet without one", "shape 2 low 64 32 ground/2\nobject low 300 224", "shape 2 has a sprite outside the 256x256 sheet", PASSING_LINES + 2},
+        {"narrow arena", "limit set right now 1200 0\nlimit set left now 1000 0",
+         "left and right limits 1000 and 1200 are closer than a screen"},
+        {"second family on a sheet without one", "shape 2 low 64 32 ground/2\nobject low 300 224",
+         "shape 2 has a sprite outside the 256x256 sheet", PASSING_LINES + 2},
     };
     for (const LineFault& f : faults) {
         const std::string line = "t.stage:" + std::to_string(f.line) + ": ";
@@ -393,8 +402,9 @@ TEST(StageCheckTest, TheTimeLimitCoversAutoScrollAndWalkWithAMargin) {
     const std::string scrolled = stage + "autoscroll right 0.2 200 136\nautoscroll stop 1000 136\n";
     const std::vector<std::string> problems = problems_of(scrolled);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0], "t.stage: time limit 70 s is below the 78 s that the auto-scroll and the "
-                           "walk to the goal need with a 30 s margin");
+    EXPECT_EQ(problems[0],
+              "t.stage: time limit 70 s is below the 78 s that the auto-scroll and the "
+              "walk to the goal need with a 30 s margin");
 }
 
 TEST(StageCheckTest, StageObjectsBeyondTheTableAreLost) {
@@ -412,16 +422,23 @@ TEST(StageCheckTest, FormationTablesAndSlots) {
     EXPECT_TRUE(problems_of(PASSING_STAGE + table + "formation t 300 168\n").empty());
 
     const Fault faults[] = {
-        {"no entries", "table 2 e\nend\nformation e 300 168", "t.stage:10: table 2: is used by a formation but has no entries"},
+        {"no entries", "table 2 e\nend\nformation e 300 168",
+         "t.stage:10: table 2: is used by a formation but has no entries"},
         {"far cell", "table 2 e\n  quota 1\n  entry 0 walker 10 0 face-left\nend\nformation e 300 168",
          "t.stage:10: table 2: entry 0 spawns 240 px or more from the origin"},
         {"bad type", "table 2 e\n  quota 1\n  entry 0 11 0 0 face-left\nend\nformation e 300 168",
          "t.stage:10: table 2: entry 0 has enemy type 11 outside 1..10"},
-        {"wave quota", "table 2 w\n  quota 2\n  par 2\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 0 leader\nend\nformation w 300 168\nautoscroll stop 900 0",
+        {"wave quota",
+         "table 2 w\n  quota 2\n  par 2\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 0 leader\nend\nformation w "
+         "300 168\nautoscroll stop 900 0",
          "t.stage:10: table 2: a wave of leaders needs more entries (2) than its quota (2)"},
-        {"wave par", "table 2 w\n  quota 2\n  par 1\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 0 leader\nend\nformation w 300 168\nautoscroll stop 900 0",
+        {"wave par",
+         "table 2 w\n  quota 2\n  par 1\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 "
+         "0 leader\nend\nformation w 300 168\nautoscroll stop 900 0",
          "t.stage:10: table 2: par 1 is below the quota 2, so the bonus can never be earned"},
-        {"wave release", "table 2 w\n  quota 1\n  par 1\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 0 leader\nend\nformation w 300 168",
+        {"wave release",
+         "table 2 w\n  quota 1\n  par 1\n  entry 0 walker 0 0 leader\n  entry 0 walker 0 0 leader\nend\nformation w "
+         "300 168",
          "no auto-scroll event follows this wave"},
     };
     for (const Fault& f : faults) {
@@ -459,16 +476,21 @@ TEST(StagePlayCheckTest, EachRuleRefusesItsFaultAndPassesItsRemedy) {
         {"brute on the ground", "enemy brute-a 192 168", nullptr},
         {"entry in the ground", far_table + "object ground 696 224\nformation t 480 190",
          "entry 0 of table 1 (a walker at 696, 190) spawns inside the object of event"},
-        {"overlapping ground", "object ground 250 200", "its sprite overlaps that of the object of event 2 (line 8) by 70 x 40 px"},
+        {"overlapping ground", "object ground 250 200",
+         "its sprite overlaps that of the object of event 2 (line 8) by 70 x 40 px"},
         {"ground edge to edge", "object ground 320 224", nullptr},
         {"walker fading in ahead", walker_table + "formation t 480 168",
          "entry 0 of table 1 (a walker at 600, 168) can fade in within 48 px of the player"},
         {"walker fading in beyond reach", far_table + "formation t 480 168", nullptr},
-        {"flyer fading in above the top limit", "limit set top now 0 0\ntable 1 t\n  quota 1\n  par 1\n  entry 0 homing-flyer 0 -2 face-left\nend\nformation t 480 0", nullptr},
+        {"flyer fading in above the top limit",
+         "limit set top now 0 0\ntable 1 t\n  quota 1\n  par 1\n  entry 0 homing-flyer 0 -2 face-left\nend\nformation "
+         "t 480 0",
+         nullptr},
         {"slow auto-scroll", "autoscroll right 0.4 200 136\nautoscroll stop 1000 136",
          "the auto-scroll at 0.4 px/frame over 544 px keeps a player walking at top speed waiting 18.9 s"},
         {"brisk auto-scroll", "autoscroll right 1.6 200 136\nautoscroll stop 1000 136", nullptr},
-        {"standing auto-scroll", "autoscroll right 0 200 136\nautoscroll stop 1000 136", "an auto-scroll at 0 px/frame holds the view still"},
+        {"standing auto-scroll", "autoscroll right 0 200 136\nautoscroll stop 1000 136",
+         "an auto-scroll at 0 px/frame holds the view still"},
     };
     for (const Case& c : cases) {
         const std::string text = PASSING_STAGE + c.extra + "\n";
@@ -587,7 +609,8 @@ limit set right now 1152 0
     };
     for (const Case& c : cases) {
         const std::string report = stage_report(compiled(std::string(head) + c.top), "p.stage");
-        const std::string line = std::string("  pits (no ground above the line where a fall is lost): ") + c.pits + "\n";
+        const std::string line =
+            std::string("  pits (no ground above the line where a fall is lost): ") + c.pits + "\n";
         EXPECT_NE(report.find(line), std::string::npos) << c.name << "\n" << report;
     }
 }
@@ -643,7 +666,8 @@ RunContent run_content(int32_t difficulty) {
             if (e.kind == EVENT_OBJECT) {
                 const ObjectShape& shape = d.object_shapes[e.param / 8];
                 const int32_t top = e.y - shape.half_height;
-                ground_at_start |= std::abs(e.x - 160) < shape.half_width && top > start_top + 120 && top < start_bottom;
+                ground_at_start |=
+                    std::abs(e.x - 160) < shape.half_width && top > start_top + 120 && top < start_bottom;
             }
             if (e.kind != EVENT_FORMATION) continue;
             const int32_t t = e.param;
@@ -704,9 +728,8 @@ std::set<std::vector<PlacedObject>> stretches(const StageData& d) {
     std::sort(objects.begin(), objects.end());
     std::set<std::vector<PlacedObject>> found;
     if (objects.empty()) return found;
-    const int32_t end = std::max_element(objects.begin(), objects.end(), [](const auto& a, const auto& b) {
-                            return a.x < b.x;
-                        })->x;
+    const int32_t end =
+        std::max_element(objects.begin(), objects.end(), [](const auto& a, const auto& b) { return a.x < b.x; })->x;
     for (const PlacedObject& first : objects) {
         if (first.x + 512 > end) break;  // past the stage's end: the closing wall alone is no stretch
         std::vector<PlacedObject> window;
@@ -728,7 +751,8 @@ std::set<std::vector<int16_t>> tables(const StageData& d) {
     std::set<std::vector<int16_t>> found;
     for (int32_t t = 1; t < FORMATION_TABLES; ++t) {
         if (d.formation_entry_counts[t] <= 0) continue;
-        std::vector<int16_t> table{static_cast<int16_t>(d.formation_quotas[t]), static_cast<int16_t>(d.formation_pars[t])};
+        std::vector<int16_t> table{static_cast<int16_t>(d.formation_quotas[t]),
+                                   static_cast<int16_t>(d.formation_pars[t])};
         for (int32_t k = 0; k < d.formation_entry_counts[t] && k < FORMATION_ENTRIES; ++k) {
             const FormationEntry& e = d.formation_entries[t][k];
             table.insert(table.end(), {e.delay, e.enemy_type, e.cell_x, e.cell_y, e.flags});
@@ -784,7 +808,8 @@ TEST(StageSourcesTest, PieceNamesAndSheetSizesAreThoseOfThePictureTable) {
                     continue;
                 }
                 ASSERT_NE(r, nullptr) << sheet->file << " " << name;
-                EXPECT_EQ(std::tie(r->u, r->v, r->w, r->h), std::make_tuple(int(piece.u), int(piece.v), int(piece.w), int(piece.h)))
+                EXPECT_EQ(std::tie(r->u, r->v, r->w, r->h),
+                          std::make_tuple(int(piece.u), int(piece.v), int(piece.w), int(piece.h)))
                     << sheet->file << " " << name;
             }
     }
@@ -908,7 +933,8 @@ object ground 1344 224
 table 1 t
   quota 1
   par 1
-  entry 0 walker )" + std::to_string(cell) + R"( 0 face-left
+  entry 0 walker )" +
+           std::to_string(cell) + R"( 0 face-left
 end
 formation t 900 168
 pan goal right 1240 136
@@ -923,7 +949,8 @@ int run_playtest(const std::string& stage_text, const std::string& options, std:
     const std::vector<uint8_t> bytes = bytes_of(compiled(stage_text).data);
     std::ofstream(dir / "stg_00", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const std::string log = "playtest_test.log";
-    const int status = std::system(("tools/playtest/vorlank-playtest " + options + " " + dir.string() + " >" + log).c_str());
+    const int status =
+        std::system(("tools/playtest/vorlank-playtest " + options + " " + dir.string() + " >" + log).c_str());
     output = read_file(log);
     std::remove(log.c_str());
     std::filesystem::remove_all(dir);
@@ -962,8 +989,8 @@ uint32_t png_u32(const std::string& png, size_t at) {
 TEST(StagePreviewToolTest, DrawsTheWholeStageWithOrWithoutItsSheet) {
     for (const char* data_dir : {"data", "no-such-dir"}) {
         const std::string png_path = "stage_preview_test.png", log = "stage_preview_test.log";
-        const std::string command = std::string("tools/stagepreview/vorlank-stage-preview data/stg_00 ") +
-                                    png_path + " " + data_dir + " 2>" + log;
+        const std::string command = std::string("tools/stagepreview/vorlank-stage-preview data/stg_00 ") + png_path +
+                                    " " + data_dir + " 2>" + log;
         EXPECT_EQ(std::system(command.c_str()), 0) << data_dir;
         const std::string png = read_file(png_path);
         const std::string messages = read_file(log);
@@ -972,10 +999,8 @@ TEST(StagePreviewToolTest, DrawsTheWholeStageWithOrWithoutItsSheet) {
         // The picture spans the stage: from left of x 0 to beyond the goal, y 0 to 256.
         EXPECT_GT(png_u32(png, 16), 4000u) << data_dir;
         EXPECT_GT(png_u32(png, 20), 256u) << data_dir;
-        if (std::string(data_dir) == "data")
-            EXPECT_EQ(messages, "");
-        else
-            EXPECT_EQ(messages, "no-such-dir/img_object0: cannot be read; drawing outlined boxes instead\n");
+        if (std::string(data_dir) == "data") EXPECT_EQ(messages, "");
+        else EXPECT_EQ(messages, "no-such-dir/img_object0: cannot be read; drawing outlined boxes instead\n");
         std::remove(png_path.c_str());
         std::remove(log.c_str());
     }

@@ -1,5 +1,7 @@
 // UTF-8 text from the font sheet: decoding, the cells of the characters beyond ASCII,
 // and the quads drawn.
+#include "platform/text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "platform/draw.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
-#include "platform/text.h"
 #include "support/test_support.h"
 
 namespace vorlank {
@@ -33,11 +34,18 @@ TEST(Utf8, DecodesAndReplacesWhatIsMalformed) {
     const Case cases[] = {
         {"ASCII", "NO", {'N', 'O'}},
         {"two, three and four bytes", "\xC3\xA9\xE3\x83\x95\xF0\x9F\x98\x80", {0xE9, 0x30D5, 0x1F600}},
-        {"the question", "フルスクリーンにしますか？",
+        {"the question",
+         "フルスクリーンにしますか？",
          {0x30D5, 0x30EB, 0x30B9, 0x30AF, 0x30EA, 0x30FC, 0x30F3, 0x306B, 0x3057, 0x307E, 0x3059, 0x304B, 0xFF1F}},
-        {"lone continuation byte", "\x80" "A", {bad, 'A'}},
+        {"lone continuation byte",
+         "\x80"
+         "A",
+         {bad, 'A'}},
         {"truncated at the end", "A\xE3\x83", {'A', bad, bad}},
-        {"lead byte then ASCII", "\xE3" "AB", {bad, 'A', 'B'}},
+        {"lead byte then ASCII",
+         "\xE3"
+         "AB",
+         {bad, 'A', 'B'}},
         {"overlong slash", "\xC0\xAF", {bad, bad}},
         {"surrogate", "\xED\xA0\x80", {bad, bad, bad}},
         {"past U+10FFFF", "\xF4\x90\x80\x80", {bad, bad, bad, bad}},
@@ -51,9 +59,9 @@ TEST(Utf8, DecodesAndReplacesWhatIsMalformed) {
 TEST(Utf8, FontCellsOfAsciiAndOfTheExtraCharacters) {
     EXPECT_EQ(font_cell(' '), 0);
     EXPECT_EQ(font_cell('E'), 37);
-    EXPECT_EQ(font_cell(0x30D5), EXTRA_GLYPH_CELL);        // フ, the first extra
-    EXPECT_EQ(font_cell(0xFF1F), EXTRA_GLYPH_CELL + 12);   // ？, the last
-    EXPECT_EQ(font_cell(0x30FC), EXTRA_GLYPH_CELL + 5);    // ー
+    EXPECT_EQ(font_cell(0x30D5), EXTRA_GLYPH_CELL);       // フ, the first extra
+    EXPECT_EQ(font_cell(0xFF1F), EXTRA_GLYPH_CELL + 12);  // ？, the last
+    EXPECT_EQ(font_cell(0x30FC), EXTRA_GLYPH_CELL + 5);   // ー
     EXPECT_EQ(font_cell(31), NO_GLYPH);
     EXPECT_EQ(font_cell(0xE9), NO_GLYPH);
     EXPECT_EQ(font_cell(0xFFFD), NO_GLYPH);

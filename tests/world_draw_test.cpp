@@ -1,4 +1,6 @@
 // World drawing read back from the headless backend's recorded quads.
+#include "play/world_draw.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "core/run_state.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
-#include "play/world_draw.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
 #include "world/enemies/enemies.h"
@@ -121,7 +122,7 @@ TEST_F(WorldDrawTest, StageObjectCornersTruncateTowardZero) {
     };
     const Case cases[] = {
         {200, 150, 32, 16, 160, 120, 184, 142},
-        {12.5, 20.5, 32, 16, 160, 120, -3, 12},  // -3.5 is drawn at -3, not -4
+        {12.5, 20.5, 32, 16, 160, 120, -3, 12},      // -3.5 is drawn at -3, not -4
         {1000.7, 499.2, 17, 9, 900, 400, 252, 215},  // odd sizes halve to 8 and 4
         // A stage may put objects anywhere in the int32 range, the view at the other end:
         // the corner is held 2^30 off the screen, where adding the size cannot wrap.

@@ -35,7 +35,7 @@ esac
 # Only the test run needs Debian's own package and desktop entry checkers, and
 # debootstrap for the minimal Debian 12 the package is installed in.
 if [ "$mode" = test ]; then
-  packages+=(lintian appstream desktop-file-utils debootstrap)
+  packages+=(lintian appstream desktop-file-utils debootstrap clang-format)
 fi
 # The browser build: Debian's Emscripten; its test drives Debian's Chromium with
 # puppeteer-core from npm (a node of the machine's own is fine if it brings npm).
@@ -70,10 +70,13 @@ fi
 jobs=$(nproc)
 web=OFF
 if [ "$mode" = test ] || [ "$mode" = web ]; then web=ON; fi
+# The test run treats warnings as errors; playing builds whatever the compiler says.
+werror=OFF
+if [ "$mode" = test ]; then werror=ON; fi
 if [ "$mode" = test ]; then
   (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANK_WEB=$web
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANK_WEB=$web -DVORLANK_WERROR=$werror
 cmake --build "$build" -j "$jobs"
 
 case "$mode" in

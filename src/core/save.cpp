@@ -34,10 +34,10 @@ constexpr int32_t RESERVED_FIELDS = 256;
 constexpr int32_t CLEARED_FIELDS = DIFFICULTIES;
 constexpr int32_t SAVE_FIELDS = SAVE_FILE_SIZE / 4;
 constexpr int32_t DEFAULT_HIGH_SCORES[SCORE_ROWS] = {3000, 2000, 1000};
-constexpr mode_t NEW_FILE_MODE = 0666;      // as fopen would create it, before the umask
-constexpr int32_t MAX_LINK_DEPTH = 40;      // the kernel's own limit on symbolic links
+constexpr mode_t NEW_FILE_MODE = 0666;  // as fopen would create it, before the umask
+constexpr int32_t MAX_LINK_DEPTH = 40;  // the kernel's own limit on symbolic links
 constexpr int32_t TEMPORARY_NAME_TRIES = 100;
-constexpr int32_t LOCK_WAIT_MS = 1000;      // far longer than another game's write takes
+constexpr int32_t LOCK_WAIT_MS = 1000;  // far longer than another game's write takes
 constexpr int32_t LOCK_RETRY_MS = 5;
 
 // What this game knows of the file, kept beside the record the game plays with.
@@ -45,9 +45,9 @@ struct SaveFileState {
     // Set by load_save when "save" exists but its record could not be read: writing the
     // defaults over it would lose the scores it may still hold.
     bool left_alone = false;
-    bool known = false;      // the file was read or written by this game
-    bool absent = false;     // ...and was then missing
-    SaveData seen{};         // the file's record as last read or written
+    bool known = false;   // the file was read or written by this game
+    bool absent = false;  // ...and was then missing
+    SaveData seen{};      // the file's record as last read or written
     // A write that failed part way may still have left its record in the file.
     bool attempted_known = false;
     SaveData attempted{};
@@ -56,7 +56,7 @@ struct SaveFileState {
     // of another game that wrote in between.
     int32_t pending[DIFFICULTIES][SCORE_ROWS] = {
         {INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN}};
-    std::string said;        // the last write failure reported, so it is said once
+    std::string said;  // the last write failure reported, so it is said once
     bool mode_refusal_said = false;
 };
 SaveFileState file_state;
@@ -411,12 +411,8 @@ void load_save() {
             set_default_save(save_data);  // the first write creates it
             file_holds(true, save_data);
             return;
-        case Read::NOT_REGULAR:
-            leave_save_alone("not a regular file");
-            return;
-        case Read::FAILED:
-            leave_save_alone(std::strerror(errno));
-            return;
+        case Read::NOT_REGULAR: leave_save_alone("not a regular file"); return;
+        case Read::FAILED: leave_save_alone(std::strerror(errno)); return;
     }
 }
 

@@ -11,8 +11,8 @@ constexpr int32_t SCORE_ROWS = 3;
 inline constexpr const char* SAVE_PATH = "save";
 
 struct SaveData {
-    int32_t reserved[256];                        // kept and written back unchanged
-    int32_t cleared[DIFFICULTIES];                // 1 once a run of that difficulty was completed
+    int32_t reserved[256];                          // kept and written back unchanged
+    int32_t cleared[DIFFICULTIES];                  // 1 once a run of that difficulty was completed
     int32_t high_scores[DIFFICULTIES][SCORE_ROWS];  // each row descending
 };
 

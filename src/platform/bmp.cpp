@@ -17,10 +17,10 @@ namespace vorlank {
 namespace {
 
 constexpr size_t FILE_HEADER_SIZE = 14;
-constexpr size_t INFO_HEADER_SIZE = 40;   // V4 and V5 headers begin with the same 40 bytes
+constexpr size_t INFO_HEADER_SIZE = 40;                            // V4 and V5 headers begin with the same 40 bytes
 constexpr uint32_t KNOWN_HEADER_SIZES[] = {40, 52, 56, 108, 124};  // info, with masks, with alpha, V4, V5
-constexpr size_t BITFIELD_MASKS_SIZE = 12;  // red, green and blue masks right after the 40 bytes
-constexpr size_t PALETTE_ENTRY_SIZE = 4;    // blue, green, red, unused
+constexpr size_t BITFIELD_MASKS_SIZE = 12;                         // red, green and blue masks right after the 40 bytes
+constexpr size_t PALETTE_ENTRY_SIZE = 4;                           // blue, green, red, unused
 constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint32_t STANDARD_RED_MASK = 0x00FF0000;
@@ -34,8 +34,8 @@ constexpr size_t ICON_HEAD_BYTES = FILE_HEADER_SIZE + 124 + PALETTE_COLORS * PAL
 uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t read_u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 struct Rgb {
@@ -49,8 +49,8 @@ struct BmpLayout {
     int32_t bits;
     const uint8_t* palette;  // BGRx entries of a palettized file
     uint32_t palette_entries;
-    const uint8_t* pixels;   // first stored row
-    size_t stride;           // bytes per stored row, padded to 4
+    const uint8_t* pixels;  // first stored row
+    size_t stride;          // bytes per stored row, padded to 4
 };
 
 bool supported_bits(int32_t bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
@@ -132,8 +132,8 @@ bool locate_pixels(const uint8_t* bytes, size_t size, const BmpHeader& h, BmpLay
 
 bool parse_layout(const uint8_t* bytes, size_t size, BmpLayout& layout) {
     BmpHeader header{};
-    return read_header(bytes, size, header) && supported_sizes(header) &&
-           locate_palette(bytes, size, header, layout) && locate_pixels(bytes, size, header, layout);
+    return read_header(bytes, size, header) && supported_sizes(header) && locate_palette(bytes, size, header, layout) &&
+           locate_pixels(bytes, size, header, layout);
 }
 
 // The colour of pixel (x, y), y counted from the top; false for an index the palette lacks.

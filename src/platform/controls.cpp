@@ -49,18 +49,21 @@ constexpr Named GAME_BUTTONS[] = {
 
 // Keys whose names are not a single letter, digit, F-key or keypad digit.
 constexpr Named KEY_NAMES[] = {
-    {"backspace", 8},  {"tab", 9},       {"return", 13},   {"pause", 19},    {"escape", KEY_ESCAPE},
-    {"space", 32},     {"'", 39},        {",", 44},        {"-", 45},        {".", 46},
-    {"/", 47},         {";", 59},        {"=", 61},        {"[", 91},        {"\\", 92},
-    {"]", 93},         {"`", 96},        {"delete", 127},  {"kp.", 266},     {"kp/", 267},
-    {"kp*", 268},      {"kp-", 269},     {"kp+", 270},     {"kpenter", 271}, {"up", 273},
-    {"down", 274},     {"right", 275},   {"left", 276},    {"insert", 277},  {"home", 278},
-    {"end", 279},      {"pageup", 280},  {"pagedown", 281}, {"rshift", 303}, {"lshift", 304},
-    {"rctrl", 305},    {"lctrl", 306},   {"ralt", 307},    {"lalt", 308},
+    {"backspace", 8}, {"tab", 9},      {"return", 13},    {"pause", 19},    {"escape", KEY_ESCAPE},
+    {"space", 32},    {"'", 39},       {",", 44},         {"-", 45},        {".", 46},
+    {"/", 47},        {";", 59},       {"=", 61},         {"[", 91},        {"\\", 92},
+    {"]", 93},        {"`", 96},       {"delete", 127},   {"kp.", 266},     {"kp/", 267},
+    {"kp*", 268},     {"kp-", 269},    {"kp+", 270},      {"kpenter", 271}, {"up", 273},
+    {"down", 274},    {"right", 275},  {"left", 276},     {"insert", 277},  {"home", 278},
+    {"end", 279},     {"pageup", 280}, {"pagedown", 281}, {"rshift", 303},  {"lshift", 304},
+    {"rctrl", 305},   {"lctrl", 306},  {"ralt", 307},     {"lalt", 308},
 };
 
 constexpr Named JOY_DIRECTIONS[] = {
-    {"left", JOY_LEFT}, {"right", JOY_RIGHT}, {"up", JOY_UP}, {"down", JOY_DOWN},
+    {"left", JOY_LEFT},
+    {"right", JOY_RIGHT},
+    {"up", JOY_UP},
+    {"down", JOY_DOWN},
 };
 
 std::string lower(std::string_view s) {
@@ -201,13 +204,14 @@ std::vector<std::string> apply_controls_text(const std::string& text, const std:
         if (!(words >> button_name)) continue;
         const int32_t button = lookup(GAME_BUTTONS, std::size(GAME_BUTTONS), lower(button_name));
         if (button == BIND_NONE) {
-            problems.push_back(problem(file_name, number, "unknown button \"" + printable(button_name) +
-                                                              "\" (left, right, up, down, jump or attack)"));
+            problems.push_back(
+                problem(file_name, number,
+                        "unknown button \"" + printable(button_name) + "\" (left, right, up, down, jump or attack)"));
             continue;
         }
         if (bound_on[button] != 0) {
-            problems.push_back(problem(file_name, number, button_name + " is already bound on line " +
-                                                              std::to_string(bound_on[button])));
+            problems.push_back(problem(file_name, number,
+                                       button_name + " is already bound on line " + std::to_string(bound_on[button])));
             continue;
         }
         int32_t codes[BINDINGS_PER_BUTTON] = {BIND_NONE, BIND_NONE, BIND_NONE, BIND_NONE};

@@ -86,8 +86,8 @@ void draw_sprite(int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t 
 
 // The half sizes and the four products are truncated separately, which is why a
 // quarter turn of a 16x16 sprite comes out 14x14.
-void draw_sprite_rotated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v, int32_t tw,
-                         int32_t th, int32_t angle, int32_t flip) {
+void draw_sprite_rotated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v, int32_t tw, int32_t th,
+                         int32_t angle, int32_t flip) {
     const TexelRect t = source_texels(u, v, tw, th, flip);
     const int32_t hw = w / 2, hh = h / 2;
     const int32_t cx = x + hw, cy = y + hh;

@@ -21,10 +21,10 @@ void disable_texturing();
 void bind_texture(int32_t slot);
 void set_color(int32_t r, int32_t g, int32_t b, int32_t a);
 void fill_rect(double x, double y, double w, double h);
-void draw_sprite(int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v, int32_t tw,
-                 int32_t th, int32_t flip);
-void draw_sprite_rotated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v,
-                         int32_t tw, int32_t th, int32_t angle, int32_t flip);
+void draw_sprite(int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v, int32_t tw, int32_t th,
+                 int32_t flip);
+void draw_sprite_rotated(int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v, int32_t tw, int32_t th,
+                         int32_t angle, int32_t flip);
 void draw_text(int32_t x, int32_t y, const char* text);
 void build_trig_tables();
 int32_t sin_scaled(int32_t angle, int32_t amount);

@@ -90,7 +90,8 @@ int32_t read_indexed_image(const char* path, IndexedImage& image, DataProblem& p
                       INDEXED_HEADER_SIZE);
     } else if (!(ok = decode_header(header, decoded))) {
         std::snprintf(problem.why, sizeof problem.why, "its header gives a size of %d x %d, outside 1 to %d",
-                      static_cast<int>(decoded.width), static_cast<int>(decoded.height), static_cast<int>(MAX_IMAGE_SIDE));
+                      static_cast<int>(decoded.width), static_cast<int>(decoded.height),
+                      static_cast<int>(MAX_IMAGE_SIDE));
     } else {
         decoded.pixels = new (std::nothrow) uint8_t[pixel_count(decoded)];
         ok = decoded.pixels != nullptr;
@@ -141,8 +142,8 @@ int32_t texture_side(int32_t image_side) {
     return side;
 }
 
-int32_t indexed_image_to_rgba(const IndexedImage& image, int32_t color_key, int32_t& tex_width,
-                              int32_t& tex_height, uint8_t*& rgba) {
+int32_t indexed_image_to_rgba(const IndexedImage& image, int32_t color_key, int32_t& tex_width, int32_t& tex_height,
+                              uint8_t*& rgba) {
     const bool has_pixels = image.width > 0 && image.height > 0;
     if (has_pixels && image.pixels == nullptr) return 1;
     const int32_t width = texture_side(image.width);

@@ -50,8 +50,8 @@ enum class IconCheck { usable, missing, unsuitable };
 IconCheck check_window_icon(const char* path, std::string& problem);
 int32_t texture_side(int32_t image_side);
 // rgba receives a new[]-allocated buffer of tex_width * tex_height * 4 bytes.
-int32_t indexed_image_to_rgba(const IndexedImage& image, int32_t color_key, int32_t& tex_width,
-                              int32_t& tex_height, uint8_t*& rgba);
+int32_t indexed_image_to_rgba(const IndexedImage& image, int32_t color_key, int32_t& tex_width, int32_t& tex_height,
+                              uint8_t*& rgba);
 void free_indexed_image(IndexedImage& image);
 void load_texture(int32_t slot, const char* path, int32_t color_key);
 // Uploads every loaded slot again from its kept texels, into a new GL context.

@@ -22,12 +22,12 @@ struct DefaultBinding {
 
 // Keys are SDL 1.2 key codes; joystick inputs are those of joystick 0.
 constexpr DefaultBinding DEFAULT_BINDINGS[] = {
-    {BUTTON_LEFT, 276, JOY_LEFT},                    // Left arrow
-    {BUTTON_RIGHT, 275, JOY_RIGHT},                  // Right arrow
-    {BUTTON_UP, 273, JOY_UP},                        // Up arrow
-    {BUTTON_DOWN, 274, JOY_DOWN},                    // Down arrow
-    {BUTTON_JUMP, 122, JOY_BUTTON_BASE + 0},         // Z
-    {BUTTON_ATTACK, 120, JOY_BUTTON_BASE + 1},       // X
+    {BUTTON_LEFT, 276, JOY_LEFT},               // Left arrow
+    {BUTTON_RIGHT, 275, JOY_RIGHT},             // Right arrow
+    {BUTTON_UP, 273, JOY_UP},                   // Up arrow
+    {BUTTON_DOWN, 274, JOY_DOWN},               // Down arrow
+    {BUTTON_JUMP, 122, JOY_BUTTON_BASE + 0},    // Z
+    {BUTTON_ATTACK, 120, JOY_BUTTON_BASE + 1},  // X
 };
 
 void sample_joysticks() {

@@ -25,7 +25,7 @@ constexpr int32_t BUTTON_LEFT = 0, BUTTON_RIGHT = 1, BUTTON_UP = 2, BUTTON_DOWN 
 constexpr int32_t BUTTON_JUMP = 4, BUTTON_ATTACK = 5;
 
 struct VirtualButton {
-    int32_t hold;                          // -1 up, 0 pressed this frame, then frames held up to HOLD_CAP
+    int32_t hold;                           // -1 up, 0 pressed this frame, then frames held up to HOLD_CAP
     int32_t bindings[BINDINGS_PER_BUTTON];  // input codes, BIND_NONE for an empty entry
 };
 

@@ -5,5 +5,4 @@ namespace vorlank {
 
 void seed_random(uint32_t seed) { random_state = seed; }
 
-
 }  // namespace vorlank

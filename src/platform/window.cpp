@@ -65,8 +65,7 @@ void set_window_icon() {
 
 }  // namespace
 
-void init_platform(const char* caption, int32_t width, int32_t height, int32_t fullscreen,
-                   int32_t hide_cursor) {
+void init_platform(const char* caption, int32_t width, int32_t height, int32_t fullscreen, int32_t hide_cursor) {
     open_window(caption, width, height, fullscreen, hide_cursor);
     open_audio_and_joysticks();
 }
@@ -75,8 +74,9 @@ void open_window(const char* caption, int32_t width, int32_t height, int32_t ful
     // A game with no display would run unseen until killed: one line says why it stops.
     const int started = media::init();
     if (started == media::INIT_NO_DISPLAY) {
-        std::fprintf(stderr, "vorlank: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY "
-                             "names one that answers)\n");
+        std::fprintf(stderr,
+                     "vorlank: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                     "names one that answers)\n");
         std::exit(EXIT_MEDIA_FAILURE);
     }
     if (started < 0) {

@@ -78,36 +78,32 @@ struct Layer {
 constexpr int32_t LAYER_Y_ORIGIN = 240;
 
 constexpr Layer STYLE_0_LAYERS[] = {
-    {223, 4, 160, Scroll::clouds, 6, 60, 0, 120, 60, 208, 0, 120, 60},     // clouds
-    {255, 4, 128, Scroll::camera, 8, 80, 8, 128, 160, 0, 0, 128, 160},     // far
-    {255, 5, 80, Scroll::camera, 2, 112, 2, 80, 160, 128, 0, 80, 160},     // near
-    {255, 5, 80, Scroll::camera, 2, 272, 2, 80, 64, 128, 96, 80, 64},      // near fill, row 0
-    {255, 5, 80, Scroll::camera, 2, 336, 2, 80, 64, 128, 96, 80, 64},      // near fill, row 1
+    {223, 4, 160, Scroll::clouds, 6, 60, 0, 120, 60, 208, 0, 120, 60},  // clouds
+    {255, 4, 128, Scroll::camera, 8, 80, 8, 128, 160, 0, 0, 128, 160},  // far
+    {255, 5, 80, Scroll::camera, 2, 112, 2, 80, 160, 128, 0, 80, 160},  // near
+    {255, 5, 80, Scroll::camera, 2, 272, 2, 80, 64, 128, 96, 80, 64},   // near fill, row 0
+    {255, 5, 80, Scroll::camera, 2, 336, 2, 80, 64, 128, 96, 80, 64},   // near fill, row 1
 };
 // The far copies are 128 wide but 80 apart, so neighbours overlap.
 constexpr Layer STYLE_1_LAYERS[] = {
-    {223, 4, 160, Scroll::clouds, 12, 60, 0, 120, 60, 208, 0, 120, 60},    // clouds
-    {255, 5, 80, Scroll::camera, 12, 80, 12, 128, 160, 0, 0, 128, 160},    // far
-    {255, 5, 80, Scroll::camera, 4, 100, 4, 80, 160, 128, 0, 80, 160},     // middle
-    {255, 5, 96, Scroll::camera, 3, 180, 3, 96, 80, 208, 80, 96, 80},      // near
+    {223, 4, 160, Scroll::clouds, 12, 60, 0, 120, 60, 208, 0, 120, 60},  // clouds
+    {255, 5, 80, Scroll::camera, 12, 80, 12, 128, 160, 0, 0, 128, 160},  // far
+    {255, 5, 80, Scroll::camera, 4, 100, 4, 80, 160, 128, 0, 80, 160},   // middle
+    {255, 5, 96, Scroll::camera, 3, 180, 3, 96, 80, 208, 80, 96, 80},    // near
 };
 constexpr Layer STYLE_2_LAYERS[] = {
-    {127, 4, 160, Scroll::clouds, 6, 120, 0, 120, 60, 208, 0, 120, 60},    // high clouds
-    {191, 4, 160, Scroll::clouds, 4, 150, 0, 120, 60, 208, 0, 120, 60},    // middle clouds
-    {223, 4, 160, Scroll::clouds, 2, 180, 0, 120, 60, 208, 0, 120, 60},    // low clouds
+    {127, 4, 160, Scroll::clouds, 6, 120, 0, 120, 60, 208, 0, 120, 60},  // high clouds
+    {191, 4, 160, Scroll::clouds, 4, 150, 0, 120, 60, 208, 0, 120, 60},  // middle clouds
+    {223, 4, 160, Scroll::clouds, 2, 180, 0, 120, 60, 208, 0, 120, 60},  // low clouds
 };
 
-void set_colour(const int32_t (&colour)[4]) {
-    set_color(colour[0], colour[1], colour[2], colour[3]);
-}
+void set_colour(const int32_t (&colour)[4]) { set_color(colour[0], colour[1], colour[2], colour[3]); }
 
 void set_white(int32_t alpha = OPAQUE) { set_color(OPAQUE, OPAQUE, OPAQUE, alpha); }
 
 // The rotated sprite primitive indexes the angle tables directly, so a negative
 // remainder is turned into the same angle counted the other way round.
-int32_t drawn_angle(int32_t angle) {
-    return (angle % ANGLE_STEPS + ANGLE_STEPS) % ANGLE_STEPS;
-}
+int32_t drawn_angle(int32_t angle) { return (angle % ANGLE_STEPS + ANGLE_STEPS) % ANGLE_STEPS; }
 
 struct ScreenCorner {
     int32_t x, y;
@@ -132,13 +128,11 @@ ScreenCorner centred_corner(double x, double y, int32_t w, int32_t h, Origin ori
 void draw_layer(const Layer& layer) {
     const int32_t scroll = layer.scroll == Scroll::clouds ? world_frame : camera.view_x;
     const int32_t offset = (scroll / layer.scroll_divisor) % layer.pitch;
-    const int32_t y = layer.y_divisor == 0
-                          ? layer.y_base
-                          : layer.y_base - (camera.view_y - LAYER_Y_ORIGIN) / layer.y_divisor;
+    const int32_t y =
+        layer.y_divisor == 0 ? layer.y_base : layer.y_base - (camera.view_y - LAYER_Y_ORIGIN) / layer.y_divisor;
     set_white(layer.alpha);
     for (int32_t i = 0; i < layer.copies; ++i) {
-        draw_sprite(layer.pitch * i - offset, y, layer.w, layer.h, layer.u, layer.v, layer.tw,
-                    layer.th, 0);
+        draw_sprite(layer.pitch * i - offset, y, layer.w, layer.h, layer.u, layer.v, layer.tw, layer.th, 0);
     }
 }
 
@@ -164,10 +158,9 @@ void draw_stage_objects(Origin origin) {
     bind_texture(TEX_OBJECT_BASE + set);
     for (const StageObject& object : stage_objects) {
         if (object.type <= 0) continue;
-        const ScreenCorner at =
-            centred_corner(object.x, object.y, object.sprite_w, object.sprite_h, origin);
-        draw_sprite(at.x, at.y, object.sprite_w, object.sprite_h, object.sprite_u,
-                    object.sprite_v, object.sprite_w, object.sprite_h, 0);
+        const ScreenCorner at = centred_corner(object.x, object.y, object.sprite_w, object.sprite_h, origin);
+        draw_sprite(at.x, at.y, object.sprite_w, object.sprite_h, object.sprite_u, object.sprite_v, object.sprite_w,
+                    object.sprite_h, 0);
     }
 }
 
@@ -177,12 +170,9 @@ void draw_enemies(Origin origin) {
         if (enemy.type <= 0) continue;
         const bool translucent = enemy.alpha != OPAQUE;
         if (translucent) set_white(enemy.alpha);
-        const ScreenCorner at = centred_corner(enemy.x, enemy.y, enemy.sprite_w, enemy.sprite_h,
-                                               origin);
-        draw_sprite_rotated(at.x, at.y, enemy.sprite_w, enemy.sprite_h,
-                            enemy.sprite_u + enemy.frame * enemy.sprite_w, enemy.sprite_v,
-                            enemy.sprite_w, enemy.sprite_h, drawn_angle(enemy.spin),
-                            enemy.facing);
+        const ScreenCorner at = centred_corner(enemy.x, enemy.y, enemy.sprite_w, enemy.sprite_h, origin);
+        draw_sprite_rotated(at.x, at.y, enemy.sprite_w, enemy.sprite_h, enemy.sprite_u + enemy.frame * enemy.sprite_w,
+                            enemy.sprite_v, enemy.sprite_w, enemy.sprite_h, drawn_angle(enemy.spin), enemy.facing);
         if (translucent) set_white();
     }
 }
@@ -193,8 +183,8 @@ void draw_player(Origin origin) {
     const PlayerFrame& pose = PLAYER_FRAMES[player.sprite_frame];
     bind_texture(TEX_PLAYER);
     const ScreenCorner at = centred_corner(player.x, player.y, pose.w, pose.h, origin);
-    draw_sprite_rotated(at.x, at.y, pose.w, pose.h, pose.u, pose.v, pose.w, pose.h,
-                        drawn_angle(player.spin), player.facing);
+    draw_sprite_rotated(at.x, at.y, pose.w, pose.h, pose.u, pose.v, pose.w, pose.h, drawn_angle(player.spin),
+                        player.facing);
 }
 
 // From the cursor round the table: the oldest effects first, the newest on top.
@@ -204,12 +194,10 @@ void draw_effects(Origin origin) {
         const Effect& effect = effects[(effect_cursor + n) % EFFECT_SLOTS];
         if (effect.kind <= 0) continue;
         set_white(effect.alpha % 256);
-        const ScreenCorner at =
-            centred_corner(effect.x, effect.y, effect.sprite_w, effect.sprite_h, origin);
+        const ScreenCorner at = centred_corner(effect.x, effect.y, effect.sprite_w, effect.sprite_h, origin);
         draw_sprite_rotated(at.x, at.y, effect.sprite_w, effect.sprite_h,
-                            effect.sprite_u + effect.frame * effect.sprite_w, effect.sprite_v,
-                            effect.sprite_w, effect.sprite_h, drawn_angle(effect.angle),
-                            effect.param);
+                            effect.sprite_u + effect.frame * effect.sprite_w, effect.sprite_v, effect.sprite_w,
+                            effect.sprite_h, drawn_angle(effect.angle), effect.param);
     }
     set_white();
 }
@@ -219,17 +207,14 @@ void draw_gauge() {
     const int32_t gauge = player.gauge < GAUGE_MAX ? player.gauge : GAUGE_MAX;
     if (gauge > 0) {
         const int32_t width = GAUGE_STEP * gauge;
-        draw_sprite(HUD_LEFT, GAUGE_Y, width, GAUGE_HEIGHT, GAUGE_WIDTH - width, GAUGE_FILL_V,
-                    width, GAUGE_HEIGHT, 0);
+        draw_sprite(HUD_LEFT, GAUGE_Y, width, GAUGE_HEIGHT, GAUGE_WIDTH - width, GAUGE_FILL_V, width, GAUGE_HEIGHT, 0);
     }
-    draw_sprite(HUD_LEFT, GAUGE_Y, GAUGE_WIDTH, GAUGE_HEIGHT, 0, GAUGE_FRAME_V, GAUGE_WIDTH,
-                GAUGE_HEIGHT, 0);
+    draw_sprite(HUD_LEFT, GAUGE_Y, GAUGE_WIDTH, GAUGE_HEIGHT, 0, GAUGE_FRAME_V, GAUGE_WIDTH, GAUGE_HEIGHT, 0);
 }
 
 void draw_hearts() {
     for (int32_t i = 0; i < player.hearts; ++i) {
-        draw_sprite(HUD_LEFT, HEARTS_TOP + HEART_SIZE * i, HEART_SIZE, HEART_SIZE, 0, 0,
-                    HEART_SIZE, HEART_SIZE, 0);
+        draw_sprite(HUD_LEFT, HEARTS_TOP + HEART_SIZE * i, HEART_SIZE, HEART_SIZE, 0, 0, HEART_SIZE, HEART_SIZE, 0);
     }
 }
 
@@ -241,8 +226,7 @@ void draw_hud() {
 
     // Whole seconds, rounded up, so the last frame of a second still shows it; summed in
     // 64 bits because a stage file may give a time limit near the int32 maximum.
-    const int32_t seconds =
-        static_cast<int32_t>((int64_t{time_left} + FRAMES_PER_SECOND - 1) / FRAMES_PER_SECOND);
+    const int32_t seconds = static_cast<int32_t>((int64_t{time_left} + FRAMES_PER_SECOND - 1) / FRAMES_PER_SECOND);
     std::snprintf(text, sizeof text, "%02d", seconds);
     set_colour(TIME_COLOUR);
     draw_text(TIME_X, TIME_Y, text);

@@ -119,8 +119,8 @@ void draw_menu_panel(int32_t scroll) {
     int32_t top = LOGICAL_HEIGHT - scroll;
     for (int32_t r = -(scroll / PANEL_TILE_HEIGHT); r <= 0; ++r) {
         for (int32_t i = 0; i < 4; ++i) {
-            draw_sprite(80 * i, LOGICAL_HEIGHT + PANEL_TILE_HEIGHT * r - scroll % PANEL_TILE_HEIGHT, 80, 64,
-                        80, 32, 80, 64, 0);
+            draw_sprite(80 * i, LOGICAL_HEIGHT + PANEL_TILE_HEIGHT * r - scroll % PANEL_TILE_HEIGHT, 80, 64, 80, 32, 80,
+                        64, 0);
         }
     }
     for (int32_t i = 0; i < 4; ++i) draw_sprite(80 * i, top, 80, 8, 80, 96, 80, 8, 0);

@@ -101,8 +101,7 @@ std::string missing_data_line(const std::string& directory, const std::string& s
     }
     if (missing.empty()) return std::string();
     if (missing.size() == files.size()) {
-        return "vorlank: " + shown + " has none of the game's " + std::to_string(files.size()) + " files" +
-               consequence;
+        return "vorlank: " + shown + " has none of the game's " + std::to_string(files.size()) + " files" + consequence;
     }
     std::string names;
     for (size_t k = 0; k < missing.size() && k < NAMES_SHOWN; ++k) names += (k > 0 ? ", " : "") + missing[k];

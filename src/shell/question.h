@@ -23,7 +23,7 @@ struct Question {
     int32_t pressed;     // the button the mouse went down on, NO_CHOICE when none
     uint32_t opened_at;  // tick at which the question appeared
     uint32_t timeout_ms;
-    int32_t answer;      // NO_CHOICE while it waits
+    int32_t answer;  // NO_CHOICE while it waits
 };
 
 Question open_question(uint32_t now, uint32_t timeout_ms);

@@ -102,9 +102,7 @@ void save_snapshot(GameSnapshot& snapshot) {
 }
 
 void restore_snapshot(const GameSnapshot& snapshot) {
-    visit_state(snapshot, [](const char*, const auto& copy, auto& live) {
-        std::memcpy(&live, &copy, sizeof live);
-    });
+    visit_state(snapshot, [](const char*, const auto& copy, auto& live) { std::memcpy(&live, &copy, sizeof live); });
     refresh_stage_object_boxes();  // the table was written behind move_box's mirror
 }
 

@@ -107,12 +107,13 @@ extern "C" void vorlank_restart() {
 // The state a test page compares with the headless runner's, as JSON.
 extern "C" const char* vorlank_state() {
     static char text[384];
-    std::snprintf(text, sizeof text,
-                  "{\"asking\":%d,\"started\":%d,\"x\":%.3f,\"y\":%.3f,\"scene\":%d,\"difficulty\":%d,\"stage_index\":%d,"
-                  "\"stage_number\":%d,\"score\":%d,\"hearts\":%d,\"time_left\":%d,\"frames\":%u,"
-                  "\"dead\":%d,\"stage_cleared\":%d}",
-                  asking ? 1 : 0, started ? 1 : 0, player.x, player.y, scene, difficulty, stage_index, stage_number, score, player.hearts,
-                  time_left, frames_run, player.dead, player.stage_cleared);
+    std::snprintf(
+        text, sizeof text,
+        "{\"asking\":%d,\"started\":%d,\"x\":%.3f,\"y\":%.3f,\"scene\":%d,\"difficulty\":%d,\"stage_index\":%d,"
+        "\"stage_number\":%d,\"score\":%d,\"hearts\":%d,\"time_left\":%d,\"frames\":%u,"
+        "\"dead\":%d,\"stage_cleared\":%d}",
+        asking ? 1 : 0, started ? 1 : 0, player.x, player.y, scene, difficulty, stage_index, stage_number, score,
+        player.hearts, time_left, frames_run, player.dead, player.stage_cleared);
     return text;
 }
 

@@ -44,8 +44,8 @@ struct Checker {
     }
     void at_table(int32_t t, const std::string& message) {
         const int32_t line = stage.table_lines.size() > static_cast<size_t>(t) ? stage.table_lines[t] : 0;
-        problems.push_back(file + (line > 0 ? ":" + std::to_string(line) : std::string()) +
-                           ": table " + std::to_string(t) + ": " + message);
+        problems.push_back(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": table " +
+                           std::to_string(t) + ": " + message);
     }
     void stage_wide(const std::string& message) { problems.push_back(file + ": " + message); }
 
@@ -74,8 +74,8 @@ struct Checker {
                                    : SHEET_SIDE;
         if (shape.sprite_w <= 0 || shape.sprite_h <= 0 || shape.sprite_u < 0 || shape.sprite_v < 0 ||
             shape.sprite_u + shape.sprite_w > SHEET_SIDE || shape.sprite_v + shape.sprite_h > height)
-            at_event(i, "shape " + std::to_string(s) + " has a sprite outside the " + std::to_string(SHEET_SIDE) +
-                            "x" + std::to_string(height) + " sheet");
+            at_event(i, "shape " + std::to_string(s) + " has a sprite outside the " + std::to_string(SHEET_SIDE) + "x" +
+                            std::to_string(height) + " sheet");
     }
 
     bool wave_table(int32_t t) const {
@@ -93,8 +93,9 @@ struct Checker {
                 last_scroll = i;
         for (int32_t i : formation_events)
             if (wave_table(data.events[i].param) && i > last_scroll)
-                at_event(i, "no auto-scroll event follows this wave, so a cleared wave would leave "
-                            "the player on autopilot for good");
+                at_event(i,
+                         "no auto-scroll event follows this wave, so a cleared wave would leave "
+                         "the player on autopilot for good");
     }
 
     void check_table(int32_t t) {
@@ -109,18 +110,19 @@ struct Checker {
         for (int32_t i = 0; i < count; ++i) {
             const FormationEntry& e = data.formation_entries[t][i];
             if (e.enemy_type < 1 || e.enemy_type > ENEMY_TYPES)
-                at_table(t, "entry " + std::to_string(i) + " has enemy type " +
-                                std::to_string(e.enemy_type) + " outside 1..10");
+                at_table(t, "entry " + std::to_string(i) + " has enemy type " + std::to_string(e.enemy_type) +
+                                " outside 1..10");
             if ((e.flags & ENTRY_FACING_MASK) == ENTRY_FACING_MASK)
                 at_table(t, "entry " + std::to_string(i) + " has no facing rule");
             if (std::abs(e.cell_x * FORMATION_CELL) >= SMALL_ENEMY_REACH ||
                 std::abs(e.cell_y * FORMATION_CELL) >= SMALL_ENEMY_REACH)
-                at_table(t, "entry " + std::to_string(i) + " spawns 240 px or more from the origin, "
-                            "where small enemies are removed at once");
+                at_table(t, "entry " + std::to_string(i) +
+                                " spawns 240 px or more from the origin, "
+                                "where small enemies are removed at once");
         }
         if (wave && quota >= count)
-            at_table(t, "a wave of leaders needs more entries (" + std::to_string(count) +
-                            ") than its quota (" + std::to_string(quota) + ")");
+            at_table(t, "a wave of leaders needs more entries (" + std::to_string(count) + ") than its quota (" +
+                            std::to_string(quota) + ")");
         if (wave && data.formation_pars[t] < quota)
             at_table(t, "par " + std::to_string(data.formation_pars[t]) + " is below the quota " +
                             std::to_string(quota) + ", so the bonus can never be earned");
@@ -158,7 +160,8 @@ struct Checker {
     }
 
     void run() {
-        if (data.time_limit <= 0) stage_wide("time limit " + std::to_string(data.time_limit) + " ends the stage at once");
+        if (data.time_limit <= 0)
+            stage_wide("time limit " + std::to_string(data.time_limit) + " ends the stage at once");
 
         int32_t objects = 0;
         int32_t left = -1, right = -1;  // limits in force (set now or pending)
@@ -200,7 +203,8 @@ struct Checker {
                 case EVENT_OBJECT:
                     if (++objects == STAGE_OBJECT_SLOTS + 1)
                         at_event(i, "more than 256 stage objects: this one and later ones are lost");
-                    if (p < 1 || p > MAX_OBJECT_TYPE) at_event(i, "object type " + std::to_string(p) + " outside 1..127");
+                    if (p < 1 || p > MAX_OBJECT_TYPE)
+                        at_event(i, "object type " + std::to_string(p) + " outside 1..127");
                     else check_shape(i, p);
                     break;
                 case EVENT_ENEMY:
@@ -272,8 +276,8 @@ struct Checker {
         for (size_t n = FORMATION_SLOTS; n < formation_events.size(); ++n) {
             const StageEvent& earlier = data.events[formation_events[n - FORMATION_SLOTS]];
             const StageEvent& now = data.events[formation_events[n]];
-            const double ends = static_cast<double>(earlier.x) + FORMATION_PASS_MARGIN +
-                                table_frames(earlier.param) * PLAYER_TOP_SPEED;
+            const double ends =
+                static_cast<double>(earlier.x) + FORMATION_PASS_MARGIN + table_frames(earlier.param) * PLAYER_TOP_SPEED;
             if (static_cast<double>(now.x) - SCRIPT_LOOKAHEAD < ends)
                 at_event(formation_events[n],
                          "the formation may find its slot still busy (17 or more running with the one at x " +
@@ -283,9 +287,9 @@ struct Checker {
         if (goal_event >= 0) check_goal_reach(goal_event);
         if (goals != 1) stage_wide(std::to_string(goals) + " goal pans; a stage needs exactly one");
         if (goal_event >= 0 && data.time_limit > 0) {
-            const double walked = std::max(0.0, static_cast<double>(data.events[goal_event].x) - CAMERA_START_X - scroll_distance);
-            const double needed = scroll_frames + walked / PLAYER_TOP_SPEED +
-                                  TIME_MARGIN_SECONDS * FRAMES_PER_SECOND;
+            const double walked =
+                std::max(0.0, static_cast<double>(data.events[goal_event].x) - CAMERA_START_X - scroll_distance);
+            const double needed = scroll_frames + walked / PLAYER_TOP_SPEED + TIME_MARGIN_SECONDS * FRAMES_PER_SECOND;
             if (static_cast<double>(data.time_limit) * FRAMES_PER_SECOND < needed)
                 stage_wide("time limit " + std::to_string(data.time_limit) + " s is below the " +
                            std::to_string(static_cast<int64_t>(needed / FRAMES_PER_SECOND) + 1) +
@@ -298,8 +302,8 @@ struct Checker {
 
 std::string event_location(const CompiledStage& stage, const std::string& file, int32_t i) {
     const int32_t line = stage.event_lines.size() > static_cast<size_t>(i) ? stage.event_lines[i] : 0;
-    return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": event " + std::to_string(i) +
-           " (x " + std::to_string(stage.data.events[i].x) + ")";
+    return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": event " + std::to_string(i) + " (x " +
+           std::to_string(stage.data.events[i].x) + ")";
 }
 
 std::vector<std::string> check_stage(const CompiledStage& stage, const std::string& file) {

@@ -54,7 +54,8 @@ struct PlayChecker {
     }
     std::string object_name(const PlacedObject& o) const {
         const int32_t line = static_cast<size_t>(o.event) < stage.event_lines.size() ? stage.event_lines[o.event] : 0;
-        return "the object of event " + std::to_string(o.event) + (line > 0 ? " (line " + std::to_string(line) + ")" : "");
+        return "the object of event " + std::to_string(o.event) +
+               (line > 0 ? " (line " + std::to_string(line) + ")" : "");
     }
 
     // 1. An object's sprite must not reach into the view when its event runs.
@@ -69,10 +70,13 @@ struct PlayChecker {
             const Limits limits = limits_at(data, e.x, false);
             if (limits.bottom >= 0 && o.y - o.sprite_half_h >= limits.bottom) continue;
             if (limits.top >= 0 && o.y + o.sprite_half_h <= limits.top) continue;
-            at_event(o.event, "its sprite appears " + fixed(edge - left) + " px inside the view (the view's right edge is "
-                              "up to x " + fixed(edge) + " when the event runs, the sprite starts at x " + fixed(left) +
-                              "); keep the sprite's reach left of its event at " + fixed(EVENT_BEYOND_EDGE - VIEW_STEP_MAX) +
-                              " px or less, or place it off screen above or below the limits");
+            at_event(o.event, "its sprite appears " + fixed(edge - left) +
+                                  " px inside the view (the view's right edge is "
+                                  "up to x " +
+                                  fixed(edge) + " when the event runs, the sprite starts at x " + fixed(left) +
+                                  "); keep the sprite's reach left of its event at " +
+                                  fixed(EVENT_BEYOND_EDGE - VIEW_STEP_MAX) +
+                                  " px or less, or place it off screen above or below the limits");
         }
     }
 
@@ -128,8 +132,9 @@ struct PlayChecker {
                 const double w = earlier.sprite_half_w + later.sprite_half_w - std::abs(earlier.x - later.x);
                 const double h = earlier.sprite_half_h + later.sprite_half_h - std::abs(earlier.y - later.y);
                 if (w <= 0 || h <= 0) continue;
-                at_event(later.event, "its sprite overlaps that of " + object_name(earlier) + " by " + fixed(w) + " x " +
-                                          fixed(h) + " px, which shows as a seam; butt the pieces edge to edge");
+                at_event(later.event, "its sprite overlaps that of " + object_name(earlier) + " by " + fixed(w) +
+                                          " x " + fixed(h) +
+                                          " px, which shows as a seam; butt the pieces edge to edge");
                 break;
             }
         }
@@ -164,7 +169,8 @@ struct PlayChecker {
             int32_t spawn_frame = 0;
             for (int32_t k = 0; k < data.formation_entry_counts[t] && k < FORMATION_ENTRIES; ++k) {
                 const FormationEntry& entry = data.formation_entries[t][k];
-                spawn_frame = k == 0 ? std::max<int32_t>(1, entry.delay) : spawn_frame + std::max<int32_t>(0, entry.delay);
+                spawn_frame =
+                    k == 0 ? std::max<int32_t>(1, entry.delay) : spawn_frame + std::max<int32_t>(0, entry.delay);
                 // The heart's fade is harmless: it cannot touch.
                 if (entry.enemy_type < 1 || entry.enemy_type >= ENEMY_HEART_PICKUP) continue;
                 const double solid_at = spawn_frame + APPEAR_FRAMES + 1;

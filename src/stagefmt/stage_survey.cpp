@@ -27,8 +27,8 @@ constexpr double PLAYER_TOP_SPEED = 2.4;
 constexpr double FPS = 60;
 // The player is lost 140 px below the view centre, its feet 12 px below its own.
 constexpr double STANDING_BELOW_BOTTOM = 140 - HALF_VIEW_H + 12;
-constexpr double COLUMN = 4;           // the report looks at the ground in 4-px columns
-constexpr double LOW_CEILING = 64;     // a roof this close over a floor makes a low passage
+constexpr double COLUMN = 4;        // the report looks at the ground in 4-px columns
+constexpr double LOW_CEILING = 64;  // a roof this close over a floor makes a low passage
 constexpr double LOW_PASSAGE_MIN = 96;
 constexpr double PIT_MIN = 16;
 constexpr double ARENA_WIDTH_MAX = 960;
@@ -206,11 +206,12 @@ void report_vertical(std::ostringstream& out, const StageData& d) {
     if (first_bottom < 0) out << "unlimited";
     else out << "limit from y " << first_bottom << " down to y " << max_bottom;
     if (first_top >= 0 && first_bottom >= 0)
-        out << "; the view ranges over y " << min_top << " to " << max_bottom << " (" << max_bottom - min_top
-            << " px, " << fixed((max_bottom - min_top) / VIEW_H, 1) << " screens)";
+        out << "; the view ranges over y " << min_top << " to " << max_bottom << " (" << max_bottom - min_top << " px, "
+            << fixed((max_bottom - min_top) / VIEW_H, 1) << " screens)";
     out << "\n";
     if (first_top >= 0 && first_top - min_top >= VIEW_H)
-        out << "  set piece: climb of " << first_top - min_top << " px (top limit y " << min_top << " at x " << climb_x << ")\n";
+        out << "  set piece: climb of " << first_top - min_top << " px (top limit y " << min_top << " at x " << climb_x
+            << ")\n";
     if (first_bottom >= 0 && max_bottom - first_bottom >= VIEW_H)
         out << "  set piece: descent of " << max_bottom - first_bottom << " px (bottom limit y " << max_bottom
             << " at x " << descent_x << ")\n";
@@ -239,13 +240,15 @@ std::string enemies_between(const StageData& d, double from, double to) {
     });
     std::string text;
     for (int32_t t = 1; t <= ENEMY_TYPES; ++t)
-        if (counts[t] > 0) text += (text.empty() ? ": " : ", ") + std::string(enemy_type_name(t)) + " " + std::to_string(counts[t]);
+        if (counts[t] > 0)
+            text += (text.empty() ? ": " : ", ") + std::string(enemy_type_name(t)) + " " + std::to_string(counts[t]);
     return text;
 }
 
 void report_set_pieces(std::ostringstream& out, const Survey& s) {
     const StageData& d = s.data;
-    const std::vector<Range> low = column_runs(0, s.extent, LOW_PASSAGE_MIN, [&](double x) { return s.low_passage(x); });
+    const std::vector<Range> low =
+        column_runs(0, s.extent, LOW_PASSAGE_MIN, [&](double x) { return s.low_passage(x); });
     out << "  low ceilings (a roof within 64 px over a floor): " << ranges_text(low) << "\n";
 
     // Stairs: three or more platforms, each a step higher (or lower) than the last.
@@ -282,9 +285,8 @@ void report_set_pieces(std::ostringstream& out, const Survey& s) {
             << ": " << fixed(sc.distance) << " px, " << fixed(sc.frames() / FPS, 1) << " s";
         // A scroll over pits is a chase: the player must keep up in the air.
         const double to = sc.end_event >= 0 ? d.events[sc.end_event].x : s.extent;
-        const int64_t over = std::count_if(s.pits.begin(), s.pits.end(), [&](const Range& r) {
-            return r.to > d.events[sc.event].x && r.from < to;
-        });
+        const int64_t over = std::count_if(s.pits.begin(), s.pits.end(),
+                                           [&](const Range& r) { return r.to > d.events[sc.event].x && r.from < to; });
         if (sc.horizontal() && over > 0) out << ", over " << over << (over == 1 ? " pit" : " pits");
         out << "\n";
     }
@@ -295,8 +297,7 @@ void report_set_pieces(std::ostringstream& out, const Survey& s) {
         if (before.left >= 0 && e.x - before.left <= ARENA_WIDTH_MAX)
             out << "  arena x " << before.left << "-" << e.x << " (left and right limits)"
                 << enemies_between(d, before.left, e.x) << "\n";
-        else
-            out << "  right limit at x " << e.x << "\n";
+        else out << "  right limit at x " << e.x << "\n";
     }
     std::map<std::string, int32_t> pieces;
     for (const PlacedObject& o : s.objects) {
@@ -377,8 +378,7 @@ std::vector<ScrollSection> scroll_sections(const StageData& data) {
         if ((e.kind == EVENT_AUTO_SCROLL || e.kind == EVENT_AUTO_SCROLL_HERE) && e.param >= 0 &&
             (digit <= 3 || digit == 9)) {
             close(i);
-            if (digit != 9)
-                sections.push_back({i, -2, digit, (e.param / 10) * AUTO_SCROLL_SPEED_STEP, 0});
+            if (digit != 9) sections.push_back({i, -2, digit, (e.param / 10) * AUTO_SCROLL_SPEED_STEP, 0});
         } else if (e.kind == EVENT_CAMERA_PAN && e.param >= 0 && e.param / 10 == 2) {
             close(i);
         }

@@ -12,8 +12,8 @@ namespace vorlank {
 
 // A stage object as spawn_stage_object would place it.
 struct PlacedObject {
-    int32_t event;                 // index of its event
-    double x, y;                   // centre of the solid box and of the sprite
+    int32_t event;  // index of its event
+    double x, y;    // centre of the solid box and of the sprite
     double half_width, half_height;
     double sprite_half_w, sprite_half_h;
     int32_t sprite_u, sprite_v;
@@ -25,9 +25,9 @@ struct PlacedObject {
 // or the goal pan), or -1 when nothing does.
 struct ScrollSection {
     int32_t event, end_event;
-    int32_t digit;        // direction digit: 0 left, 1 right, 2 up, 3 down
-    double speed;         // px per frame
-    double distance;      // px the view is carried (until the end event is due)
+    int32_t digit;    // direction digit: 0 left, 1 right, 2 up, 3 down
+    double speed;     // px per frame
+    double distance;  // px the view is carried (until the end event is due)
     double frames() const { return speed > 0 ? distance / speed : 0; }
     bool horizontal() const { return digit == 0 || digit == 1; }
 };

@@ -30,25 +30,28 @@ struct Named {
 };
 
 constexpr Named ENEMY_NAMES[] = {
-    {"walker", ENEMY_WALKER},      {"homing-flyer", ENEMY_HOMING_FLYER},
-    {"gunner", ENEMY_GUNNER},      {"brute-a", ENEMY_BRUTE_A},
-    {"shot", ENEMY_SHOT},          {"leaping-brute", ENEMY_LEAPING_BRUTE},
-    {"brute-b", ENEMY_BRUTE_B},    {"hopper", ENEMY_HOPPER},
-    {"wave-flyer", ENEMY_WAVE_FLYER}, {"heart", ENEMY_HEART_PICKUP},
+    {"walker", ENEMY_WALKER},
+    {"homing-flyer", ENEMY_HOMING_FLYER},
+    {"gunner", ENEMY_GUNNER},
+    {"brute-a", ENEMY_BRUTE_A},
+    {"shot", ENEMY_SHOT},
+    {"leaping-brute", ENEMY_LEAPING_BRUTE},
+    {"brute-b", ENEMY_BRUTE_B},
+    {"hopper", ENEMY_HOPPER},
+    {"wave-flyer", ENEMY_WAVE_FLYER},
+    {"heart", ENEMY_HEART_PICKUP},
 };
 
 constexpr Named ANCHOR_NAMES[] = {
-    {"centre", 0},        {"left8", 1},          {"right8", 2},         {"up8", 3},
-    {"down8", 4},         {"up-left8", 5},       {"up-right8", 6},      {"down-right8", 7},
-    {"down-left8", 8},    {"left12", 11},        {"right12", 12},       {"up12", 13},
-    {"down12", 14},       {"up-left12", 15},     {"up-right12", 16},    {"down-right12", 17},
-    {"down-left12", 18},
+    {"centre", 0},        {"left8", 1},        {"right8", 2},      {"up8", 3},        {"down8", 4},
+    {"up-left8", 5},      {"up-right8", 6},    {"down-right8", 7}, {"down-left8", 8}, {"left12", 11},
+    {"right12", 12},      {"up12", 13},        {"down12", 14},     {"up-left12", 15}, {"up-right12", 16},
+    {"down-right12", 17}, {"down-left12", 18},
 };
 
 constexpr Named DIRECTION_NAMES[] = {{"left", 0}, {"right", 1}, {"up", 2}, {"down", 3}};
 constexpr Named SIDE_NAMES[] = {{"left", 0}, {"right", 1}, {"top", 2}, {"bottom", 3}};
-constexpr Named PAN_NAMES[] = {
-    {"plain", PAN_PLAIN}, {"after-wave", PAN_AFTER_WAVE}, {"goal", PAN_GOAL_TENS}};
+constexpr Named PAN_NAMES[] = {{"plain", PAN_PLAIN}, {"after-wave", PAN_AFTER_WAVE}, {"goal", PAN_GOAL_TENS}};
 constexpr Named FLAG_NAMES[] = {{"face-left", ENTRY_FACE_LEFT},
                                 {"face-right", ENTRY_FACE_RIGHT},
                                 {"face-player", ENTRY_FACE_PLAYER},
@@ -120,19 +123,15 @@ struct Parser {
     bool grid_set = false;
     std::map<char, int32_t> keys;
 
-    void error(const std::string& message) {
-        errors->push_back(file + ":" + std::to_string(line) + ": " + message);
-    }
+    void error(const std::string& message) { errors->push_back(file + ":" + std::to_string(line) + ": " + message); }
 
-    bool integer(const std::string& word, int64_t low, int64_t high, const char* what,
-                 int64_t& value) {
+    bool integer(const std::string& word, int64_t low, int64_t high, const char* what, int64_t& value) {
         if (!parse_integer(word, value)) {
             error(std::string(what) + " must be a number, not \"" + word + "\"");
             return false;
         }
         if (value < low || value > high) {
-            error(std::string(what) + " " + word + " is outside " + std::to_string(low) + ".." +
-                  std::to_string(high));
+            error(std::string(what) + " " + word + " is outside " + std::to_string(low) + ".." + std::to_string(high));
             return false;
         }
         return true;
@@ -165,8 +164,7 @@ struct Parser {
     bool words_count(const std::vector<std::string>& w, size_t low, size_t high) {
         if (w.size() >= low && w.size() <= high) return true;
         error("\"" + w[0] + "\" takes " +
-              (low == high ? std::to_string(low - 1)
-                           : std::to_string(low - 1) + " to " + std::to_string(high - 1)) +
+              (low == high ? std::to_string(low - 1) : std::to_string(low - 1) + " to " + std::to_string(high - 1)) +
               " values, found " + std::to_string(w.size() - 1));
         return false;
     }
@@ -178,8 +176,7 @@ struct Parser {
         const size_t colon = word.find(':');
         const std::string name = word.substr(0, colon);
         int64_t slot = 0;
-        if (colon != std::string::npos &&
-            !integer(word.substr(colon + 1), 0, TYPES_PER_SHAPE - 1, "anchor slot", slot))
+        if (colon != std::string::npos && !integer(word.substr(colon + 1), 0, TYPES_PER_SHAPE - 1, "anchor slot", slot))
             return false;
         const auto found = shape_by_name.find(name);
         if (found == shape_by_name.end()) {
@@ -188,8 +185,7 @@ struct Parser {
         }
         const int32_t value = found->second * TYPES_PER_SHAPE + static_cast<int32_t>(slot);
         if (value < 1 || value > INT8_MAX) {
-            error("object type " + word + " = " + std::to_string(value) +
-                  " cannot be placed (types are 1..127)");
+            error("object type " + word + " = " + std::to_string(value) + " cannot be placed (types are 1..127)");
             return false;
         }
         type = static_cast<int8_t>(value);
@@ -203,16 +199,14 @@ struct Parser {
             error("unexpected \"" + w[at] + "\" after the event (only \"unread A B\" may follow)");
             return false;
         }
-        return byte(w[at + 1], "unread byte", event.unread[0]) &&
-               byte(w[at + 2], "unread byte", event.unread[1]);
+        return byte(w[at + 1], "unread byte", event.unread[0]) && byte(w[at + 2], "unread byte", event.unread[1]);
     }
 
     bool position(const std::vector<std::string>& w, size_t at, StageEvent& event) {
         return int32(w[at], "x", event.x) && int32(w[at + 1], "y", event.y);
     }
 
-    void add_event(uint8_t kind, int8_t param_value, const StageEvent& where,
-                   const std::string& table_name = "") {
+    void add_event(uint8_t kind, int8_t param_value, const StageEvent& where, const std::string& table_name = "") {
         StageEvent event = where;
         event.kind = kind;
         event.param = param_value;
@@ -223,21 +217,18 @@ struct Parser {
     void auto_scroll(const std::vector<std::string>& w, uint8_t kind) {
         StageEvent event{};
         if (w.size() >= 2 && w[1] == "stop") {
-            if (!words_count(w, 4, 7) || !position(w, 2, event) || !event_unread(w, 4, event))
-                return;
+            if (!words_count(w, 4, 7) || !position(w, 2, event) || !event_unread(w, 4, event)) return;
             add_event(kind, DIGIT_STOP, event);
             return;
         }
         if (!words_count(w, 5, 8)) return;
         int32_t direction;
         if (!value_of(DIRECTION_NAMES, w[1], direction)) {
-            error("auto-scroll direction must be left, right, up, down or stop, not \"" + w[1] +
-                  "\"");
+            error("auto-scroll direction must be left, right, up, down or stop, not \"" + w[1] + "\"");
             return;
         }
         int32_t steps;
-        if (!speed_steps(w[2], steps) || !position(w, 3, event) || !event_unread(w, 5, event))
-            return;
+        if (!speed_steps(w[2], steps) || !position(w, 3, event) || !event_unread(w, 5, event)) return;
         if (steps * 10 + direction > INT8_MAX) {
             error("auto-scroll speed " + w[2] + " is too fast (at most 2.4)");
             return;
@@ -251,10 +242,9 @@ struct Parser {
         int64_t whole = 0, tenth = 0;
         const std::string whole_part = word.substr(0, dot);
         const std::string tenth_part = dot == std::string::npos ? "0" : word.substr(dot + 1);
-        if (!parse_integer(whole_part, whole) || whole < 0 || whole > 12 ||
-            tenth_part.size() != 1 || !parse_integer(tenth_part, tenth) || tenth < 0) {
-            error("speed must be like 0.6 (pixels per frame in steps of 0.2), not \"" + word +
-                  "\"");
+        if (!parse_integer(whole_part, whole) || whole < 0 || whole > 12 || tenth_part.size() != 1 ||
+            !parse_integer(tenth_part, tenth) || tenth < 0) {
+            error("speed must be like 0.6 (pixels per frame in steps of 0.2), not \"" + word + "\"");
             return false;
         }
         const int64_t tenths = whole * 10 + tenth;
@@ -329,8 +319,7 @@ struct Parser {
                 return;
             }
         ObjectShape& s = out->data.object_shapes[index];
-        if (!int16(w[3], "half width", s.half_width) || !int16(w[4], "half height", s.half_height))
-            return;
+        if (!int16(w[3], "half width", s.half_width) || !int16(w[4], "half height", s.half_height)) return;
         if (w.size() == 6) {
             SheetPiece piece{};
             if (!find_sheet_piece(w[5], piece)) {
@@ -408,8 +397,8 @@ struct Parser {
             if (row[col] == '.') continue;
             const auto found = keys.find(row[col]);
             if (found == keys.end()) {
-                error("map character '" + std::string(1, row[col]) + "' in column " +
-                      std::to_string(col + 1) + " has no key");
+                error("map character '" + std::string(1, row[col]) + "' in column " + std::to_string(col + 1) +
+                      " has no key");
                 continue;
             }
             // The character marks the cell holding the sprite's top-left corner.
@@ -494,8 +483,8 @@ struct Parser {
                 return;
             }
             FormationEntry& e = out->data.formation_entries[t][index];
-            if (!int16(w[1], "delay", e.delay) || !enemy_type(w[2], e.enemy_type) ||
-                !int16(w[3], "cell x", e.cell_x) || !int16(w[4], "cell y", e.cell_y))
+            if (!int16(w[1], "delay", e.delay) || !enemy_type(w[2], e.enemy_type) || !int16(w[3], "cell x", e.cell_x) ||
+                !int16(w[4], "cell y", e.cell_y))
                 return;
             int32_t flags = 0;
             for (size_t i = 5; i < w.size(); ++i) {
@@ -559,8 +548,8 @@ struct Parser {
         StageEvent event{};
         uint8_t kind;
         int8_t value;
-        if (!byte(w[1], "event kind", kind) || !position(w, 2, event) ||
-            !param(w[4], "param", value) || !event_unread(w, 5, event))
+        if (!byte(w[1], "event kind", kind) || !position(w, 2, event) || !param(w[4], "param", value) ||
+            !event_unread(w, 5, event))
             return;
         add_event(kind, value, event);
     }
@@ -629,22 +618,18 @@ struct Parser {
             if (p.table_name.empty()) continue;
             const auto found = table_by_name.find(p.table_name);
             if (found == table_by_name.end()) {
-                errors->push_back(file + ":" + std::to_string(p.line) + ": unknown table \"" +
-                                  p.table_name + "\"");
+                errors->push_back(file + ":" + std::to_string(p.line) + ": unknown table \"" + p.table_name + "\"");
                 continue;
             }
             p.event.param = static_cast<int8_t>(found->second);
         }
         if (events.size() > static_cast<size_t>(STAGE_EVENTS)) {
-            errors->push_back(file + ": " + std::to_string(events.size()) +
-                              " events, a stage holds at most 1024");
+            errors->push_back(file + ": " + std::to_string(events.size()) + " events, a stage holds at most 1024");
             return;
         }
         if (!keep_order)
             std::stable_sort(events.begin(), events.end(),
-                             [](const PendingEvent& a, const PendingEvent& b) {
-                                 return a.event.x < b.event.x;
-                             });
+                             [](const PendingEvent& a, const PendingEvent& b) { return a.event.x < b.event.x; });
         StageData& data = out->data;
         data.event_count = static_cast<int32_t>(events.size());
         out->event_lines.assign(STAGE_EVENTS, 0);
@@ -654,9 +639,8 @@ struct Parser {
         }
         for (const SpareEvent& s : spare_events) {
             if (s.index < data.event_count) {
-                errors->push_back(file + ":" + std::to_string(s.line) + ": spare event " +
-                                  std::to_string(s.index) + " lies inside the " +
-                                  std::to_string(data.event_count) + " used events");
+                errors->push_back(file + ":" + std::to_string(s.line) + ": spare event " + std::to_string(s.index) +
+                                  " lies inside the " + std::to_string(data.event_count) + " used events");
                 continue;
             }
             data.events[s.index] = s.event;
@@ -697,8 +681,8 @@ void describe_binary_stage(const StageData& data, CompiledStage& out) {
     out.table_lines.assign(FORMATION_TABLES, 0);
     for (int32_t i = 0; i < OBJECT_SHAPES; ++i) {
         const ObjectShape& s = data.object_shapes[i];
-        out.shape_defined[i] = s.half_width != 0 || s.half_height != 0 || s.sprite_u != 0 ||
-                               s.sprite_v != 0 || s.sprite_w != 0 || s.sprite_h != 0;
+        out.shape_defined[i] = s.half_width != 0 || s.half_height != 0 || s.sprite_u != 0 || s.sprite_v != 0 ||
+                               s.sprite_w != 0 || s.sprite_h != 0;
     }
 }
 
@@ -725,8 +709,8 @@ std::string event_text(const StageEvent& e, const CompiledStage& described) {
     switch (e.kind) {
         case EVENT_OBJECT:
             if (p >= 1 && described.shape_defined[p / TYPES_PER_SHAPE])
-                return "object s" + std::to_string(p / TYPES_PER_SHAPE) + ":" +
-                       std::to_string(p % TYPES_PER_SHAPE) + event_tail(e);
+                return "object s" + std::to_string(p / TYPES_PER_SHAPE) + ":" + std::to_string(p % TYPES_PER_SHAPE) +
+                       event_tail(e);
             return "object " + std::to_string(p) + event_tail(e);
         case EVENT_ENEMY: {
             const char* name = enemy_type_name(p);
@@ -737,8 +721,7 @@ std::string event_text(const StageEvent& e, const CompiledStage& described) {
             const int32_t selector = p % LIMIT_DEFERRED, deferral = p / LIMIT_DEFERRED;
             if (p < 0 || deferral > 1 || selector > 7) break;
             return std::string("limit ") + (selector < LIMIT_CLEAR ? "set " : "clear ") +
-                   SIDE_NAMES[selector % LIMIT_CLEAR].name + (deferral ? " pending" : " now") +
-                   event_tail(e);
+                   SIDE_NAMES[selector % LIMIT_CLEAR].name + (deferral ? " pending" : " now") + event_tail(e);
         }
         case EVENT_AUTO_SCROLL:
         case EVENT_AUTO_SCROLL_HERE: {
@@ -749,12 +732,11 @@ std::string event_text(const StageEvent& e, const CompiledStage& described) {
         }
         case EVENT_CAMERA_PAN:
             if (p < 0 || digit > 3 || tens > PAN_GOAL_TENS) break;
-            return std::string("pan ") + PAN_NAMES[tens].name + " " + DIRECTION_NAMES[digit].name +
-                   event_tail(e);
+            return std::string("pan ") + PAN_NAMES[tens].name + " " + DIRECTION_NAMES[digit].name + event_tail(e);
         default: break;
     }
-    std::string raw = "event " + std::to_string(e.kind) + " " + std::to_string(e.x) + " " +
-                      std::to_string(e.y) + " " + std::to_string(p);
+    std::string raw = "event " + std::to_string(e.kind) + " " + std::to_string(e.x) + " " + std::to_string(e.y) + " " +
+                      std::to_string(p);
     if (e.unread[0] != 0 || e.unread[1] != 0)
         raw += " unread " + std::to_string(e.unread[0]) + " " + std::to_string(e.unread[1]);
     return raw;
@@ -794,11 +776,11 @@ std::string decompile_stage(const StageData& data) {
     describe_binary_stage(data, described);
     std::ostringstream out;
     out << "# decompiled stage\n";
-    out << "sheet " << data.object_texture_set << "\nbackground " << data.background_style
-        << "\nmusic " << data.music_number << "\ntime " << data.time_limit << "\n";
+    out << "sheet " << data.object_texture_set << "\nbackground " << data.background_style << "\nmusic "
+        << data.music_number << "\ntime " << data.time_limit << "\n";
     if (data.unread[0] || data.unread[1] || data.unread[2] || data.unread[3])
-        out << "unread " << int(data.unread[0]) << " " << int(data.unread[1]) << " "
-            << int(data.unread[2]) << " " << int(data.unread[3]) << "\n";
+        out << "unread " << int(data.unread[0]) << " " << int(data.unread[1]) << " " << int(data.unread[2]) << " "
+            << int(data.unread[3]) << "\n";
     if (!events_sorted(data)) out << "keep-order\n";
 
     out << "\n";
@@ -826,25 +808,21 @@ std::string decompile_stage(const StageData& data) {
         int32_t last = FORMATION_ENTRIES;
         while (last > 0 && entry_is_zero(entries[last - 1])) --last;
         const int32_t count = data.formation_entry_counts[t];
-        if (count == 0 && last == 0 && data.formation_quotas[t] == 0 && data.formation_pars[t] == 0)
-            continue;
-        out << "\ntable " << t << "\n  quota " << data.formation_quotas[t] << "\n  par "
-            << data.formation_pars[t] << "\n";
+        if (count == 0 && last == 0 && data.formation_quotas[t] == 0 && data.formation_pars[t] == 0) continue;
+        out << "\ntable " << t << "\n  quota " << data.formation_quotas[t] << "\n  par " << data.formation_pars[t]
+            << "\n";
         for (int32_t i = 0; i < count; ++i) out << entry_text("entry", entries[i]);
         for (int32_t i = count; i < last; ++i) out << entry_text("spare", entries[i]);
         out << "end\n";
     }
 
     out << "\n";
-    for (int32_t i = 0; i < data.event_count; ++i)
-        out << event_text(data.events[i], described) << "\n";
+    for (int32_t i = 0; i < data.event_count; ++i) out << event_text(data.events[i], described) << "\n";
     for (int32_t i = data.event_count; i < STAGE_EVENTS; ++i) {
         const StageEvent& e = data.events[i];
-        if (e.x == 0 && e.y == 0 && e.kind == 0 && e.param == 0 && e.unread[0] == 0 &&
-            e.unread[1] == 0)
-            continue;
-        out << "spare-event " << i << " " << e.x << " " << e.y << " " << int(e.kind) << " "
-            << int(e.param) << " " << int(e.unread[0]) << " " << int(e.unread[1]) << "\n";
+        if (e.x == 0 && e.y == 0 && e.kind == 0 && e.param == 0 && e.unread[0] == 0 && e.unread[1] == 0) continue;
+        out << "spare-event " << i << " " << e.x << " " << e.y << " " << int(e.kind) << " " << int(e.param) << " "
+            << int(e.unread[0]) << " " << int(e.unread[1]) << "\n";
     }
     return out.str();
 }

@@ -16,15 +16,12 @@ struct SheetPiece {
     int16_t u, v, w, h;
 };
 inline constexpr SheetPiece SHEET_PIECES[] = {
-    {"ground", 0, 0, 128, 64},         {"fill", 128, 0, 128, 64},
-    {"wall", 0, 64, 32, 128},          {"pillar", 32, 64, 16, 128},
-    {"platform", 48, 64, 64, 16},      {"platform_long", 112, 64, 128, 16},
-    {"block16", 240, 64, 16, 16},      {"platform24", 48, 80, 96, 24},
-    {"block24", 144, 80, 24, 24},      {"block48", 168, 80, 48, 48},
-    {"block32", 216, 80, 32, 32},      {"bridge", 48, 104, 96, 16},
-    {"ceiling", 48, 128, 128, 32},     {"girder", 176, 128, 80, 16},
-    {"step", 48, 160, 64, 32},         {"slab", 112, 160, 64, 32},
-    {"ground_wide", 0, 192, 256, 64},
+    {"ground", 0, 0, 128, 64},     {"fill", 128, 0, 128, 64},        {"wall", 0, 64, 32, 128},
+    {"pillar", 32, 64, 16, 128},   {"platform", 48, 64, 64, 16},     {"platform_long", 112, 64, 128, 16},
+    {"block16", 240, 64, 16, 16},  {"platform24", 48, 80, 96, 24},   {"block24", 144, 80, 24, 24},
+    {"block48", 168, 80, 48, 48},  {"block32", 216, 80, 32, 32},     {"bridge", 48, 104, 96, 16},
+    {"ceiling", 48, 128, 128, 32}, {"girder", 176, 128, 80, 16},     {"step", 48, 160, 64, 32},
+    {"slab", 112, 160, 64, 32},    {"ground_wide", 0, 192, 256, 64},
 };
 constexpr int32_t SHEET_SIDE = 256;
 
@@ -42,8 +39,8 @@ std::string sheet_piece_name(int16_t u, int16_t v, int16_t w, int16_t h);
 // A compiled stage together with where each event came from, for the checker's messages.
 struct CompiledStage {
     StageData data;
-    std::vector<int32_t> event_lines;  // source line of events[i]; 0 when unknown
-    std::vector<int32_t> table_lines;  // source line of each formation table; 0 when unknown
+    std::vector<int32_t> event_lines;   // source line of events[i]; 0 when unknown
+    std::vector<int32_t> table_lines;   // source line of each formation table; 0 when unknown
     bool shape_defined[OBJECT_SHAPES];  // named by a shape line (or non-zero in a binary)
 };
 

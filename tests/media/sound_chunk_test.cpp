@@ -54,9 +54,7 @@ protected:
         SDL_Quit();
         std::remove(path.c_str());
     }
-    void write(const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    void write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
     std::string path = "/tmp/vorlank-chunk-" + std::to_string(getpid()) + ".wav";
 };
 

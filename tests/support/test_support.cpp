@@ -96,8 +96,8 @@ void reset_with_camera_at_start(unsigned seed) {
 }
 
 int32_t count_effects(int32_t kind) {
-    return static_cast<int32_t>(std::count_if(std::begin(effects), std::end(effects),
-                                              [kind](const Effect& e) { return e.kind == kind; }));
+    return static_cast<int32_t>(
+        std::count_if(std::begin(effects), std::end(effects), [kind](const Effect& e) { return e.kind == kind; }));
 }
 
 void clear_sound_requests() {

@@ -86,9 +86,9 @@ Picture compare(const std::string& what, const std::function<void()>& draw) {
         const size_t pixel = i / 4;
         const size_t at = pixel * 4;
         // Rows are read bottom up; the window's y counts down from the top.
-        std::printf("%s: pixel (%zu, %zu) is %d %d %d drawn plainly, %d %d %d with the shortcuts\n",
-                    what.c_str(), pixel % WIDTH, HEIGHT - 1 - pixel / WIDTH, plain[at], plain[at + 1],
-                    plain[at + 2], quick[at], quick[at + 1], quick[at + 2]);
+        std::printf("%s: pixel (%zu, %zu) is %d %d %d drawn plainly, %d %d %d with the shortcuts\n", what.c_str(),
+                    pixel % WIDTH, HEIGHT - 1 - pixel / WIDTH, plain[at], plain[at + 1], plain[at + 2], quick[at],
+                    quick[at + 1], quick[at + 2]);
         differed = true;
         break;
     }

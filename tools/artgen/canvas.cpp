@@ -201,8 +201,8 @@ void paint(Canvas& canvas, const Mask& mask, const Ramp& r, int level, bool beve
         }
 }
 
-void paint_round(Canvas& canvas, const Mask& mask, const Ramp& r, double cx, double cy, double rx,
-                 double ry, double bias) {
+void paint_round(Canvas& canvas, const Mask& mask, const Ramp& r, double cx, double cy, double rx, double ry,
+                 double bias) {
     // Light from the top-left and a little toward the viewer.
     const double lx = -0.55, ly = -0.65, lz = 0.52;
     for (int y = 0; y < mask.h; ++y)
@@ -296,8 +296,8 @@ bool read_font(const std::string& path, Font& result, std::string& error) {
     }
     for (int c = 0; c < 96; ++c) {
         if (!result.rows[c].empty() && result.rows[c].size() != FONT_ROWS) {
-            error = path + ": glyph " + std::to_string(c + 32) + " has " +
-                    std::to_string(result.rows[c].size()) + " rows, not 7";
+            error = path + ": glyph " + std::to_string(c + 32) + " has " + std::to_string(result.rows[c].size()) +
+                    " rows, not 7";
             return false;
         }
     }

@@ -15,9 +15,7 @@ struct Ramp {
     uint8_t first = 0;
     int count = 1;
     // Step k of the ramp, clamped: 0 is the darkest.
-    uint8_t at(int k) const {
-        return static_cast<uint8_t>(first + (k < 0 ? 0 : (k >= count ? count - 1 : k)));
-    }
+    uint8_t at(int k) const { return static_cast<uint8_t>(first + (k < 0 ? 0 : (k >= count ? count - 1 : k))); }
     uint8_t top() const { return at(count - 1); }
 };
 
@@ -80,8 +78,8 @@ Mask mask_minus(const Mask& a, const Mask& b);
 void paint(Canvas& canvas, const Mask& mask, const Ramp& ramp, int level, bool bevel = true);
 // Paints the mask as a lit rounded body: the step follows the surface normal of the
 // ellipse (cx, cy, rx, ry) against the top-left light, with ordered dithering.
-void paint_round(Canvas& canvas, const Mask& mask, const Ramp& ramp, double cx, double cy,
-                 double rx, double ry, double bias = 0.0);
+void paint_round(Canvas& canvas, const Mask& mask, const Ramp& ramp, double cx, double cy, double rx, double ry,
+                 double bias = 0.0);
 // Paints each pixel of the mask by a per-pixel function returning a palette index
 // (CLEAR leaves the pixel untouched).
 void paint_by(Canvas& canvas, const Mask& mask, const std::function<uint8_t(int, int)>& colour);
@@ -89,7 +87,7 @@ void paint_by(Canvas& canvas, const Mask& mask, const std::function<uint8_t(int,
 // The 1-bit pixel font of assets/art/font.txt: 5 x 7 cells for codes 32..127, and
 // full-width 7 x 7 cells for the few characters beyond ASCII that the game shows.
 struct Font {
-    std::vector<std::string> rows[96];  // 7 strings of 5 characters, '#' set
+    std::vector<std::string> rows[96];                  // 7 strings of 5 characters, '#' set
     std::map<char32_t, std::vector<std::string>> wide;  // 7 strings of 7 characters
     bool has(int code) const { return code >= 32 && code < 128 && !rows[code - 32].empty(); }
 };

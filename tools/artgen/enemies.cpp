@@ -8,7 +8,6 @@ namespace vorlank::art {
 
 namespace {
 
-
 // A white eye looking left with its pupil toward the front.
 void eye(Canvas& c, double x, double y, double r) {
     Mask white = ellipse_mask(c.w, c.h, x, y, r, r * 1.1);
@@ -27,8 +26,8 @@ void leg(Canvas& c, double x0, double y0, double x1, double y1, double thick, ui
 
 void bat_wing(Canvas& c, double rx, double ry, double tip_x, double tip_y, const Ramp& r, int level) {
     double mx = (rx + tip_x) / 2, my = (ry + tip_y) / 2;
-    std::vector<std::pair<double, double>> pts = {{rx, ry - 2}, {tip_x, tip_y}, {mx + 2, my + 5},
-                                                  {mx - 1, my + 3}, {rx + (tip_x - rx) * 0.2, ry + 4}};
+    std::vector<std::pair<double, double>> pts = {
+        {rx, ry - 2}, {tip_x, tip_y}, {mx + 2, my + 5}, {mx - 1, my + 3}, {rx + (tip_x - rx) * 0.2, ry + 4}};
     paint(c, polygon_mask(c.w, c.h, pts), r, level);
 }
 
@@ -85,7 +84,8 @@ Canvas gunner(int f) {
     double barrel_y = f == 0 ? 29 : 24;
     paint(c, polygon_mask(c.w, c.h, {{4, barrel_y - 2.5}, {18, barrel_y - 3}, {18, barrel_y + 3}, {4, barrel_y + 2.5}}),
           steel, 2);
-    paint(c, polygon_mask(c.w, c.h, {{2, barrel_y - 3.5}, {5, barrel_y - 3.5}, {5, barrel_y + 3.5}, {2, barrel_y + 3.5}}),
+    paint(c,
+          polygon_mask(c.w, c.h, {{2, barrel_y - 3.5}, {5, barrel_y - 3.5}, {5, barrel_y + 3.5}, {2, barrel_y + 3.5}}),
           steel, 1);
     body(c, 19, barrel_y, 4, 4, armour);
     if (f == 2) {
@@ -134,8 +134,7 @@ Canvas brute(int kind, int f) {
         leg(c, 18, cy + 1, ax, ay, 5, skin.at(1));
         body(c, ax, ay, 4, 4, skin, 0.2);
     } else if (kind == 1) {
-        for (int i = 0; i < 3; ++i)
-            draw_line(c, 7 + i * 2, cy + 5 + i, 3 + i * 2, cy + 9 + i, 1, ramp("white").first);
+        for (int i = 0; i < 3; ++i) draw_line(c, 7 + i * 2, cy + 5 + i, 3 + i * 2, cy + 9 + i, 1, ramp("white").first);
         leg(c, 17, cy + 2, 8, cy + 5, 4, skin.at(1));
     } else {
         double sx = f == 0 ? 8 : 10;

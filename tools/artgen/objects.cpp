@@ -99,7 +99,8 @@ uint8_t ashlar(int x, int y, int pw, int ph, int bw = 32, int bh = 16, int base 
     int block = (x + (row % 2) * (bw / 2)) / bw;
     if (noise(block, row, 34) > 0.7 && std::abs(bx - bw / 2 - (by - bh / 2) / 2) == 0 && by > 2) return a.at(1);
     double moss = smooth_noise(x, y, 8, pw, ph, 32);
-    if (moss > 0.7 && (bx < 3 || by < 3 || moss > 0.8) && dither(x, y) < 0.7) return ramp("moss").at(moss > 0.8 ? 2 : 1);
+    if (moss > 0.7 && (bx < 3 || by < 3 || moss > 0.8) && dither(x, y) < 0.7)
+        return ramp("moss").at(moss > 0.8 ? 2 : 1);
     return c;
 }
 
@@ -203,7 +204,9 @@ uint8_t mesa_rock(int x, int y, int pw, int ph, bool rim_lit) {
     if (x >= pw - 3) return d.at(x == pw - 1 ? 0 : 1);
     const int columns = pw >= 32 ? pw / 20 : 1;
     // Column c spans [edge(c), edge(c + 1)); the edges jitter but the pattern tiles.
-    auto edge = [&](int c) { return c * pw / columns + static_cast<int>((noise(wrap(c, columns), 0, 121) - 0.5) * 12); };
+    auto edge = [&](int c) {
+        return c * pw / columns + static_cast<int>((noise(wrap(c, columns), 0, 121) - 0.5) * 12);
+    };
     int c = x * columns / pw;
     while (c > 0 && x < edge(c)) --c;
     while (x >= edge(c + 1)) ++c;
@@ -265,8 +268,9 @@ uint8_t window_pixel(int x, int y, int wx, int wy, int w, int h, bool lit) {
     // The timer's digits are the lamplight's own hue, so a lit pane is held in dark stone:
     // a deep reveal inside the rim and dark leading across it, with the brightest glow
     // only up in the arch. Wherever the digits fall on it they cross dark lines.
-    const bool reveal = w >= 10 && (dx == 1 || dx == w - 2 || dy == h - 2 ||
-                                    (dy < arch && (dx - cx) * (dx - cx) + (dy - arch) * (dy - arch) > (arch - 2.2) * (arch - 2.2)));
+    const bool reveal =
+        w >= 10 && (dx == 1 || dx == w - 2 || dy == h - 2 ||
+                    (dy < arch && (dx - cx) * (dx - cx) + (dy - arch) * (dy - arch) > (arch - 2.2) * (arch - 2.2)));
     if (reveal || dx == w / 2 || dy == h / 2 + 2) return ramp("castle").at(0);
     return ramp("fire").at(dy < arch ? 2 : (dy < h - 5 ? 1 : 0));
 }
@@ -346,7 +350,8 @@ Ramp rim_ramp(int id, Kind k) {
         case FORTRESS: return ramp("metal");
         case DUSK_MESA: return ramp("mesa");
         case SUMMIT: return ramp("stone");
-        case FOREST: return (k == STEP) ? ramp("stone") : (k == GROUND || k == FILL || k == BLOCK) ? ramp("loam") : ramp("bark");
+        case FOREST:
+            return (k == STEP) ? ramp("stone") : (k == GROUND || k == FILL || k == BLOCK) ? ramp("loam") : ramp("bark");
         case GLACIER: return (k == WALL || k == CEILING || k == STEP || k == FILL) ? ramp("caverock") : ramp("ice");
         default: return (k == GROUND || k == FILL || k == PLATFORM || k == STEP) ? ramp("moon") : ramp("castle");
     }
@@ -376,7 +381,8 @@ uint8_t top_pixel(int id, Kind k, int x, int y, int pw) {
             // Blades hang a little into the earth below the surface; a few flowers.
             int depth = 5 + static_cast<int>(noise(wrap(x, pw), 0, 81) * 4);
             if (y > depth) return CLEAR;
-            if (y == 1 && noise(wrap(x, pw), 0, 88) > 0.94) return noise(wrap(x, pw), 1, 88) > 0.5 ? ramp("white").first : ramp("gold").at(3);
+            if (y == 1 && noise(wrap(x, pw), 0, 88) > 0.94)
+                return noise(wrap(x, pw), 1, 88) > 0.5 ? ramp("white").first : ramp("gold").at(3);
             int level = y == 0 ? 3 : (y < 3 ? 2 : 1);
             if (y > 0 && noise(wrap(x, pw), y, 82) > 0.8) level += 1;
             return g.at(level);
@@ -460,10 +466,10 @@ uint8_t top_pixel(int id, Kind k, int x, int y, int pw) {
 
 struct Piece {
     Kind kind;
-    bool top = false;      // walkable top surface
-    int cell = 0;          // cell width for cell edges (platforms)
-    bool box = false;      // bevelled on all four sides (blocks)
-    bool sides = false;    // bevelled left and right (walls)
+    bool top = false;    // walkable top surface
+    int cell = 0;        // cell width for cell edges (platforms)
+    bool box = false;    // bevelled on all four sides (blocks)
+    bool sides = false;  // bevelled left and right (walls)
 };
 
 // Rounds a column: lit left, dark right, rings every 32 rows.
@@ -503,10 +509,10 @@ uint8_t column_pixel(int id, int x, int y, int w) {
 // Bridge boards; the rope or iron band of each place along the top.
 uint8_t plank_pixel(int id, int x, int y, int h) {
     int board = wrap(x, 8);
-    Ramp wood = id == FORTRESS ? ramp("metal")
-                : id == CASTLE ? ramp("castle")
+    Ramp wood = id == FORTRESS  ? ramp("metal")
+                : id == CASTLE  ? ramp("castle")
                 : id == GLACIER ? ramp("caverock")
-                                 : ramp("wood");
+                                : ramp("wood");
     int level = board == 0 ? 0 : (board == 1 ? 3 : (noise(x / 8, y, 92) > 0.7 ? 1 : 2));
     uint8_t c = wood.at(level);
     if (y == 0) c = wood.at(3);
@@ -524,7 +530,8 @@ void paint_underside(Canvas& c, int id) {
     const int w = c.w, h = c.h;
     const Ramp rim = rim_ramp(id, CEILING);
     const bool key = keyed(id);
-    const uint8_t shadow = id == CANYON || id == DUSK_MESA ? ramp("dusk").at(0) : (id == RUINS ? ramp("ashlar").at(0) : ramp("earth").at(0));
+    const uint8_t shadow = id == CANYON || id == DUSK_MESA ? ramp("dusk").at(0)
+                                                           : (id == RUINS ? ramp("ashlar").at(0) : ramp("earth").at(0));
     for (int x = 0; x < w; ++x) {
         double n = smooth_noise(x, 0, 6, w, 6, 93 + id);
         int line = h - 10 + static_cast<int>(n * 8);
@@ -542,7 +549,8 @@ void paint_underside(Canvas& c, int id) {
         line = std::min(line, h);
         for (int y = line; y < h; ++y) c.put(x, y, key ? CLEAR : shadow);
         if (id == FOREST && line == h) {
-            for (int y = h - 12; y < h; ++y) c.put(x, y, wrap(x, 21) == 9 ? ramp("leaves").at(2) : ramp("leaves").at(0));
+            for (int y = h - 12; y < h; ++y)
+                c.put(x, y, wrap(x, 21) == 9 ? ramp("leaves").at(2) : ramp("leaves").at(0));
         } else if (id == CASTLE) {
             if (line - 1 >= 0 && line < h) c.put(x, line - 1, ramp("moon").at(2));  // the arch's lit rim
             if (line - 2 >= 0 && line < h) c.put(x, line - 2, ramp("moon").at(1));
@@ -571,8 +579,8 @@ void paint_underside(Canvas& c, int id) {
         for (int y = 6; y < 16; ++y)
             for (int x = 0; x < w; ++x) {
                 int u = wrap(x, 10), v = y - 6;
-                bool groove = v == 0 || v == 9 || (u == 0 && v < 7) || (v == 6 && u < 7) || (u == 6 && v > 2 && v < 7) ||
-                              (v == 3 && u > 2 && u < 7);
+                bool groove = v == 0 || v == 9 || (u == 0 && v < 7) || (v == 6 && u < 7) ||
+                              (u == 6 && v > 2 && v < 7) || (v == 3 && u > 2 && u < 7);
                 c.put(x, y, groove ? ramp("ashlar").at(0) : ramp("ashlar").at(v == 1 || u == 1 ? 3 : 2));
             }
     }
@@ -593,12 +601,12 @@ void paint_truss(Canvas& c, int id) {
         c.outline(ink());
         return;
     }
-    const Ramp r = id == FORTRESS ? ramp("metal")
+    const Ramp r = id == FORTRESS  ? ramp("metal")
                    : id == GLACIER ? ramp("ice")
-                   : id == CASTLE ? ramp("metal")
-                   : id == RUINS ? ramp("ashlar")
-                   : id == SUMMIT ? ramp("gold")
-                                 : ramp("wood");
+                   : id == CASTLE  ? ramp("metal")
+                   : id == RUINS   ? ramp("ashlar")
+                   : id == SUMMIT  ? ramp("gold")
+                                   : ramp("wood");
     // The castle's iron is darker; so is the ice, which would vanish against the sky.
     const int lift = (id == CASTLE || id == GLACIER) ? -1 : 0;
     const uint8_t hole = keyed(id) ? CLEAR : (id == CANYON || id == DUSK_MESA ? ramp("dusk").at(0) : r.at(0));
@@ -790,7 +798,8 @@ void paint_lip(Canvas& sheet, const ArtRect& r, int id, bool pit_on_right) {
     for (int y = 0; y < r.h; ++y) {
         // How far the face has receded from the brink at this row: the lip overhangs, and
         // the rock or earth beneath is undercut more the deeper it goes.
-        const int under = y < TOP_ROWS ? 0 : std::min(10, (y - TOP_ROWS) / 5 + static_cast<int>(noise(y / 3, 0, 91 + id) * 2.5));
+        const int under =
+            y < TOP_ROWS ? 0 : std::min(10, (y - TOP_ROWS) / 5 + static_cast<int>(noise(y / 3, 0, 91 + id) * 2.5));
         for (int e = 0; e < 16; ++e) {
             const int x = pit_on_right ? r.w - 1 - e : e;
             uint8_t c = sheet.at(r.u + x, r.v + y);
@@ -798,7 +807,8 @@ void paint_lip(Canvas& sheet, const ArtRect& r, int id, bool pit_on_right) {
             if (e < under) {
                 c = hollow;
                 // Roots and runners hang out of the dark under the lip.
-                if (id != CANYON && wrap(y * 3 + e * 7, 23) == 0 && y < r.h - 6) c = id == FOREST ? ramp("bark").at(1) : ramp("grass").at(0);
+                if (id != CANYON && wrap(y * 3 + e * 7, 23) == 0 && y < r.h - 6)
+                    c = id == FOREST ? ramp("bark").at(1) : ramp("grass").at(0);
             } else if (e == under && y >= TOP_ROWS - 2) {
                 c = ink();
             } else if (y >= TOP_ROWS - 2) {
@@ -814,7 +824,8 @@ void paint_lip(Canvas& sheet, const ArtRect& r, int id, bool pit_on_right) {
         // A tuft of the top hangs over the brink.
         if (y >= TOP_ROWS - 2 && y < TOP_ROWS + 4 && noise(y, 1, 93 + id) > 0.45) {
             const int x = pit_on_right ? r.w - 2 : 1;
-            const uint8_t tuft = id == CANYON ? ramp("sand").at(3) : (id == FOREST ? ramp("leaves").at(2) : ramp("grass").at(2));
+            const uint8_t tuft =
+                id == CANYON ? ramp("sand").at(3) : (id == FOREST ? ramp("leaves").at(2) : ramp("grass").at(2));
             sheet.put(r.u + x, r.v + y, tuft);
         }
     }

@@ -1,17 +1,16 @@
 // Helpers shared by every painter.
+#include "painters.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-#include "painters.h"
 
 namespace vorlank::art {
 
 const ArtRect& SheetCanvas::rect(const std::string& name) const {
     const ArtRect* found = sheet.find(name);
     if (!found) {
-        std::fprintf(stderr, "artgen: sheet %s has no rect '%s' in sheets.txt\n", sheet.file.c_str(),
-                     name.c_str());
+        std::fprintf(stderr, "artgen: sheet %s has no rect '%s' in sheets.txt\n", sheet.file.c_str(), name.c_str());
         std::exit(1);
     }
     return *found;
@@ -20,8 +19,7 @@ const ArtRect& SheetCanvas::rect(const std::string& name) const {
 void SheetCanvas::place(const std::string& name, const Canvas& frame, int index) {
     const ArtRect& r = rect(name);
     if (index >= r.frames || frame.w != r.w || frame.h != r.h) {
-        std::fprintf(stderr, "artgen: %s/%s frame %d does not fit its rect\n", sheet.file.c_str(),
-                     name.c_str(), index);
+        std::fprintf(stderr, "artgen: %s/%s frame %d does not fit its rect\n", sheet.file.c_str(), name.c_str(), index);
         std::exit(1);
     }
     canvas.blit(frame, r.u + index * r.w, r.v);

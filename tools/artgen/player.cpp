@@ -10,25 +10,25 @@ namespace vorlank::art {
 namespace {
 
 struct Arc {
-    double r = 0;       // outer radius about the body centre
+    double r = 0;           // outer radius about the body centre
     double a0 = 0, a1 = 0;  // angular extent in degrees
-    double width = 0;   // thickness at the middle of the arc
+    double width = 0;       // thickness at the middle of the arc
 };
 
 struct Pose {
-    double lean = 0;            // x shift of the head and chest
-    double bob = 0;             // y shift of the whole body
+    double lean = 0;                             // x shift of the head and chest
+    double bob = 0;                              // y shift of the whole body
     double front_foot_x = -2, front_foot_y = 0;  // feet relative to under the hips
     double back_foot_x = 2, back_foot_y = 0;
-    double wing = 25;           // wing angle above the horizontal, pointing backward
+    double wing = 25;  // wing angle above the horizontal, pointing backward
     double wing_length = 13;
-    double sword = 230;         // blade direction in degrees (180 = forward)
+    double sword = 230;              // blade direction in degrees (180 = forward)
     double hand_x = -5, hand_y = 3;  // hand relative to the chest centre
     double blade = 13;
     bool hurt = false;
-    bool glow = false;          // the special attack's charged blade
+    bool glow = false;  // the special attack's charged blade
     Arc arc;
-    int streaks = 0;            // speed lines above the body (the dive)
+    int streaks = 0;  // speed lines above the body (the dive)
 };
 
 uint8_t ink() { return ramp("ink").first; }
@@ -72,7 +72,8 @@ void paint_wing(Canvas& c, double rx, double ry, double angle, double length, in
         Mask m = polygon_mask(c.w, c.h, {{bx + nx * 1.8, by + ny * 1.8}, {tx, ty}, {bx - nx * 1.8, by - ny * 1.8}});
         paint(c, m, feather, 2 + shade + (i == 0 ? 1 : 0));
     }
-    Mask coverts = ellipse_mask(c.w, c.h, rx + std::cos(rad(angle - 20)) * 3, ry - std::sin(rad(angle - 20)) * 3, 3.4, 3.0);
+    Mask coverts =
+        ellipse_mask(c.w, c.h, rx + std::cos(rad(angle - 20)) * 3, ry - std::sin(rad(angle - 20)) * 3, 3.4, 3.0);
     paint(c, coverts, feather, 2 + shade);
 }
 
@@ -87,8 +88,8 @@ void paint_sword(Canvas& c, double hx, double hy, double angle, double length, b
     }
     // Grip behind the hand, guard across the blade, then the blade with a lit edge.
     draw_line(c, hx - dx * 2, hy - dy * 2, hx, hy, 1.6, ramp("leather").at(1));
-    draw_line(c, hx + dx * 1 - dy * 2.5, hy + dy * 1 + dx * 2.5, hx + dx * 1 + dy * 2.5, hy + dy * 1 - dx * 2.5,
-              1.5, gold.at(2));
+    draw_line(c, hx + dx * 1 - dy * 2.5, hy + dy * 1 + dx * 2.5, hx + dx * 1 + dy * 2.5, hy + dy * 1 - dx * 2.5, 1.5,
+              gold.at(2));
     Mask blade = line_mask(c.w, c.h, hx + dx * 2, hy + dy * 2, hx + dx * length, hy + dy * length, 2.2);
     paint(c, blade, steel, 2);
     c.put(static_cast<int>(hx + dx * length), static_cast<int>(hy + dy * length), steel.top());
@@ -118,9 +119,10 @@ void paint_hero(Canvas& c, double ox, double oy, const Pose& p) {
     }
 
     // Tunic: a short flared body.
-    std::vector<std::pair<double, double>> tunic = {
-        {cx - 3.5 + p.lean * 0.5, cy - 3}, {cx + 3.5 + p.lean * 0.5, cy - 3}, {cx + 4.5, hip_y + 1.5},
-        {cx - 4.5, hip_y + 1.5}};
+    std::vector<std::pair<double, double>> tunic = {{cx - 3.5 + p.lean * 0.5, cy - 3},
+                                                    {cx + 3.5 + p.lean * 0.5, cy - 3},
+                                                    {cx + 4.5, hip_y + 1.5},
+                                                    {cx - 4.5, hip_y + 1.5}};
     Mask body = polygon_mask(c.w, c.h, tunic);
     paint_round(c, body, cloth, cx - 0.5, cy + 1, 5, 6, 0.15);
     // Belt.
@@ -129,9 +131,9 @@ void paint_hero(Canvas& c, double ox, double oy, const Pose& p) {
     // Head: face toward the left, hair sweeping back to the right.
     Mask head = ellipse_mask(c.w, c.h, head_x, head_y, 4.4, 4.2);
     paint_round(c, head, skin, head_x, head_y, 4.4, 4.2, 0.25);
-    Mask hair_mask = mask_union(ellipse_mask(c.w, c.h, head_x + 1.4, head_y - 1.6, 4.5, 3.2),
-                                polygon_mask(c.w, c.h, {{head_x + 1, head_y - 3}, {head_x + 7.5, head_y - 1},
-                                                        {head_x + 4, head_y + 3.5}}));
+    Mask hair_mask = mask_union(
+        ellipse_mask(c.w, c.h, head_x + 1.4, head_y - 1.6, 4.5, 3.2),
+        polygon_mask(c.w, c.h, {{head_x + 1, head_y - 3}, {head_x + 7.5, head_y - 1}, {head_x + 4, head_y + 3.5}}));
     hair_mask = mask_minus(hair_mask, ellipse_mask(c.w, c.h, head_x - 2.2, head_y + 1.2, 2.9, 2.9));
     paint_round(c, hair_mask, hair, head_x, head_y - 2, 5, 4, 0.2);
     int ex = static_cast<int>(head_x - 2.5), ey = static_cast<int>(head_y + 0.5);

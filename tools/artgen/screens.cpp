@@ -193,9 +193,10 @@ Canvas star_mark() {
 }
 
 Mask heart_mask(int w, int h, double x, double y, double s) {
-    return mask_union(mask_union(ellipse_mask(w, h, x + 4.3 * s, y + 4.5 * s, 3.6 * s, 3.6 * s),
-                                 ellipse_mask(w, h, x + 10.7 * s, y + 4.5 * s, 3.6 * s, 3.6 * s)),
-                      polygon_mask(w, h, {{x + 0.9 * s, y + 5.5 * s}, {x + 14.1 * s, y + 5.5 * s}, {x + 7.5 * s, y + 13.5 * s}}));
+    return mask_union(
+        mask_union(ellipse_mask(w, h, x + 4.3 * s, y + 4.5 * s, 3.6 * s, 3.6 * s),
+                   ellipse_mask(w, h, x + 10.7 * s, y + 4.5 * s, 3.6 * s, 3.6 * s)),
+        polygon_mask(w, h, {{x + 0.9 * s, y + 5.5 * s}, {x + 14.1 * s, y + 5.5 * s}, {x + 7.5 * s, y + 13.5 * s}}));
 }
 
 }  // namespace
@@ -364,12 +365,12 @@ void paint_sign(Canvas& icon, const SignShape& shape) {
 }  // namespace
 
 void paint_icon(Canvas& icon) {
-    SignShape shape{{{13, 17}, {17, 9}, {24, 4}, {31, 2}, {29, 8}, {31, 10}, {27, 14}, {29, 17}, {24, 19}, {25, 23},
-                     {19, 22}},
-                    {},
-                    {7, 25, 22, 10, 3},
-                    {5, 20, 12, 27, 2.5},
-                    {3, 29, 7, 25, 2.5}};
+    SignShape shape{
+        {{13, 17}, {17, 9}, {24, 4}, {31, 2}, {29, 8}, {31, 10}, {27, 14}, {29, 17}, {24, 19}, {25, 23}, {19, 22}},
+        {},
+        {7, 25, 22, 10, 3},
+        {5, 20, 12, 27, 2.5},
+        {3, 29, 7, 25, 2.5}};
     for (int i = 0; i < 3; ++i) shape.feather_strokes.push_back({16, 17, 28.0 - i * 2, 8.0 + i * 5, 1});
     paint_sign(icon, shape);
 }
@@ -377,11 +378,12 @@ void paint_icon(Canvas& icon) {
 // The 32-pixel drawing halved would lose its outlines: at 16 pixels one feather stroke,
 // a thinner blade, and the hilt and grip a pixel or two each.
 void paint_small_icon(Canvas& icon) {
-    paint_sign(icon, {{{6.5, 8.5}, {8.5, 4.5}, {12, 2}, {16, 1}, {15, 4.5}, {16, 6}, {13.5, 8}, {14.5, 9.5}, {11, 11.5}},
-                      {{8, 8.5, 14, 4, 1}},
-                      {3.5, 12.5, 11.5, 4.5, 2},
-                      {2.5, 10, 6, 13.5, 1.5},
-                      {1.5, 14.5, 3.5, 12.5, 1.5}});
+    paint_sign(icon,
+               {{{6.5, 8.5}, {8.5, 4.5}, {12, 2}, {16, 1}, {15, 4.5}, {16, 6}, {13.5, 8}, {14.5, 9.5}, {11, 11.5}},
+                {{8, 8.5, 14, 4, 1}},
+                {3.5, 12.5, 11.5, 4.5, 2},
+                {2.5, 10, 6, 13.5, 1.5},
+                {1.5, 14.5, 3.5, 12.5, 1.5}});
 }
 
 }  // namespace vorlank::art

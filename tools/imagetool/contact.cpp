@@ -16,8 +16,8 @@ namespace {
 
 constexpr int MARGIN = 8;
 constexpr int ROW_WIDTH = 1400;
-constexpr uint8_t FRAME_COLOURS[][3] = {{255, 40, 40}, {40, 200, 40}, {40, 120, 255}, {255, 160, 0},
-                                        {200, 40, 220}, {0, 200, 200}};
+constexpr uint8_t FRAME_COLOURS[][3] = {{255, 40, 40}, {40, 200, 40},  {40, 120, 255},
+                                        {255, 160, 0}, {200, 40, 220}, {0, 200, 200}};
 
 struct Placed {
     int x, y;
@@ -44,8 +44,8 @@ void frame(RgbaImage& img, int x, int y, int w, int h, const uint8_t* rgb, uint8
 
 }  // namespace
 
-bool write_contact_sheet(const std::string& data_dir, const std::string& table_path,
-                         const std::string& out_png, int scale, std::string& error) {
+bool write_contact_sheet(const std::string& data_dir, const std::string& table_path, const std::string& out_png,
+                         int scale, std::string& error) {
     art::ArtTable table;
     if (!art::read_art_table(table_path, table, error)) return false;
     // Shelf layout: sheets left to right, a new row when the width runs out.

@@ -4,7 +4,7 @@
 
 namespace vorlank::imagetool {
 
-bool write_contact_sheet(const std::string& data_dir, const std::string& table_path,
-                         const std::string& out_png, int scale, std::string& error);
+bool write_contact_sheet(const std::string& data_dir, const std::string& table_path, const std::string& out_png,
+                         int scale, std::string& error);
 
 }  // namespace vorlank::imagetool

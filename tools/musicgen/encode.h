@@ -9,7 +9,7 @@
 
 namespace vorlank::music {
 
-constexpr float VORBIS_QUALITY = 0.3f;     // small files, quick to encode, clean enough for chiptune
+constexpr float VORBIS_QUALITY = 0.3f;      // small files, quick to encode, clean enough for chiptune
 constexpr int32_t OGG_SERIAL = 0x566F726C;  // fixed, so every build writes the same bytes
 
 std::vector<uint8_t> encode_ogg(const Pcm& pcm, const std::string& title);

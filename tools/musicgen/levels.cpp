@@ -39,7 +39,6 @@ double stretch_rms(const std::vector<double>& sum, size_t start, size_t count) {
     return std::sqrt(std::max(0.0, energy) / (2.0 * count));
 }
 
-
 // The score with only the tracks keep() picks still sounding. The other tracks stay,
 // emptied, so every drum keeps the noise seed of its place in the score.
 template <class Keep>
@@ -241,8 +240,7 @@ bool closes_home(const Score& score) {
     double lowest = 1e9;
     for (const Track& track : score.tracks) {
         const Instrument& ins = score.instruments[track.instrument];
-        if (track.notes.empty() || ins.wave == Wave::kick || ins.wave == Wave::snare || ins.wave == Wave::hat)
-            continue;
+        if (track.notes.empty() || ins.wave == Wave::kick || ins.wave == Wave::snare || ins.wave == Wave::hat) continue;
         if (ins.tune && (!tune_last || track.notes.back().start > tune_last->start)) tune_last = &track.notes.back();
         double mean = 0;
         for (const Note& n : track.notes) mean += n.key;

@@ -23,14 +23,14 @@ struct Stretch {
 
 struct Levels {
     double seconds = 0;
-    double peak = 0;         // largest |sample|, 1.0 is full scale
+    double peak = 0;  // largest |sample|, 1.0 is full scale
     double rms = 0;
-    double dc[2] = {0, 0};   // mean of each channel
-    double seam_step = 0;    // largest |first - last| over the channels: the step as the loop wraps
-    double near_step = 0;    // largest step between neighbours within SEAM_NEIGHBOURHOOD of the seam
-    double step_p999 = 0;    // 99.9th percentile of all steps between neighbours
-    Stretch quietest;        // the thinnest QUIET_WINDOW_SECONDS of the whole mix
-    double opening = 0;      // RMS of the opening: what the player hears first, and at every wrap
+    double dc[2] = {0, 0};  // mean of each channel
+    double seam_step = 0;   // largest |first - last| over the channels: the step as the loop wraps
+    double near_step = 0;   // largest step between neighbours within SEAM_NEIGHBOURHOOD of the seam
+    double step_p999 = 0;   // 99.9th percentile of all steps between neighbours
+    Stretch quietest;       // the thinnest QUIET_WINDOW_SECONDS of the whole mix
+    double opening = 0;     // RMS of the opening: what the player hears first, and at every wrap
 };
 
 // opening_seconds is the length of the opening measured, one bar when the tempo is known.
@@ -59,9 +59,9 @@ struct Part {
 };
 struct Balance {
     bool has_tune = false;
-    std::vector<Part> parts;    // every other track, drums too, loudest first
-    double under_share = 0;     // share of the beats the tune plays in which one part is louder
-    double under_rest = 0;      // share of them in which the whole accompaniment is louder
+    std::vector<Part> parts;  // every other track, drums too, loudest first
+    double under_share = 0;   // share of the beats the tune plays in which one part is louder
+    double under_rest = 0;    // share of them in which the whole accompaniment is louder
 };
 Balance tune_balance(const Score& score);
 

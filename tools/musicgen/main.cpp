@@ -47,10 +47,11 @@ void report_form(const Score& score, const Pcm& pcm, double scale) {
     const Balance b = tune_balance(score);
     if (b.has_tune) {
         const Stretch tune = quietest_tune(score, scale);
-        std::printf("  tune: at its thinnest %.1f dB under the rms at %.2f s; under one part in %.0f %% of its "
-                    "beats, under the rest together in %.0f %%\n  parts against the tune:",
-                    20 * std::log10(measure(pcm).rms / std::max(tune.rms, 1e-9)), tune.at, 100 * b.under_share,
-                    100 * b.under_rest);
+        std::printf(
+            "  tune: at its thinnest %.1f dB under the rms at %.2f s; under one part in %.0f %% of its "
+            "beats, under the rest together in %.0f %%\n  parts against the tune:",
+            20 * std::log10(measure(pcm).rms / std::max(tune.rms, 1e-9)), tune.at, 100 * b.under_share,
+            100 * b.under_rest);
         for (const Part& p : b.parts) std::printf(" %s %+.1f", p.name.c_str(), p.db);
         std::printf(" dB\n");
     } else {

@@ -15,11 +15,11 @@ constexpr int64_t TICKS_PER_BEAT = 192;
 constexpr int64_t TICKS_PER_WHOLE = 4 * TICKS_PER_BEAT;
 constexpr int64_t DEFAULT_LENGTH = TICKS_PER_BEAT;  // each pattern starts in quarter notes
 constexpr int MAX_REPEAT = 256;
-constexpr int MAX_DEPTH = 16;              // patterns inside patterns
-constexpr size_t MAX_NOTES = 200000;       // these two guard against runaway repeats
+constexpr int MAX_DEPTH = 16;         // patterns inside patterns
+constexpr size_t MAX_NOTES = 200000;  // these two guard against runaway repeats
 constexpr int64_t MAX_TICKS = 4000 * TICKS_PER_BEAT;
-constexpr double ACCENT_VELOCITY = 1.35;   // "!"
-constexpr double SOFT_VELOCITY = 0.5;      // "'"
+constexpr double ACCENT_VELOCITY = 1.35;  // "!"
+constexpr double SOFT_VELOCITY = 0.5;     // "'"
 
 bool parse_int(const std::string& s, int& out) {
     if (s.empty() || s.size() > 9) return false;
@@ -166,47 +166,48 @@ bool expand_item(Expansion& x, const Item& item, int transpose, int64_t& length)
     if (x.now > MAX_TICKS) return x.p.fail(item.line, "the piece is longer than 4000 beats");
     if (item.length != 0) length = item.length;
     switch (item.kind) {
-    case Item::rest: x.now += length; return true;
-    case Item::tie:
-        if (notes.empty() || notes.back().start + notes.back().length != x.now)
-            return x.p.fail(item.line, "'~' must follow a note");
-        notes.back().length += length;
-        x.now += length;
-        return true;
-    case Item::hit:
-    case Item::note: {
-        if (item.kind == Item::hit && !x.drum)
-            return x.p.fail(item.line, "'x' is a drum hit; this instrument needs a pitch");
-        Note n;
-        n.start = static_cast<double>(x.now);
-        n.length = static_cast<double>(length);
-        n.key = item.kind == Item::hit ? -1 : item.key + transpose;
-        n.velocity = item.velocity;
-        if (n.key != -1 && (n.key < 12 || n.key > 119)) return x.p.fail(item.line, "note out of range after transposing");
-        if (notes.size() >= MAX_NOTES) return x.p.fail(item.line, "too many notes");
-        notes.push_back(n);
-        x.now += length;
-        return true;
-    }
-    case Item::group:
-        for (int k = 0; k < item.count; ++k)
-            if (!expand(x, item.children, transpose, length)) return false;
-        return true;
-    case Item::ref: {
-        auto it = x.p.patterns.find(item.name);
-        if (it == x.p.patterns.end()) return x.p.fail(item.line, "no pattern named '" + item.name + "'");
-        if (x.open.count(item.name) || x.depth >= MAX_DEPTH)
-            return x.p.fail(item.line, "pattern '" + item.name + "' contains itself");
-        x.open.insert(item.name);
-        ++x.depth;
-        for (int k = 0; k < item.count; ++k) {
-            int64_t inner = DEFAULT_LENGTH;  // lengths do not leak into or out of a pattern
-            if (!expand(x, it->second.items, transpose + item.transpose, inner)) return false;
+        case Item::rest: x.now += length; return true;
+        case Item::tie:
+            if (notes.empty() || notes.back().start + notes.back().length != x.now)
+                return x.p.fail(item.line, "'~' must follow a note");
+            notes.back().length += length;
+            x.now += length;
+            return true;
+        case Item::hit:
+        case Item::note: {
+            if (item.kind == Item::hit && !x.drum)
+                return x.p.fail(item.line, "'x' is a drum hit; this instrument needs a pitch");
+            Note n;
+            n.start = static_cast<double>(x.now);
+            n.length = static_cast<double>(length);
+            n.key = item.kind == Item::hit ? -1 : item.key + transpose;
+            n.velocity = item.velocity;
+            if (n.key != -1 && (n.key < 12 || n.key > 119))
+                return x.p.fail(item.line, "note out of range after transposing");
+            if (notes.size() >= MAX_NOTES) return x.p.fail(item.line, "too many notes");
+            notes.push_back(n);
+            x.now += length;
+            return true;
         }
-        --x.depth;
-        x.open.erase(item.name);
-        return true;
-    }
+        case Item::group:
+            for (int k = 0; k < item.count; ++k)
+                if (!expand(x, item.children, transpose, length)) return false;
+            return true;
+        case Item::ref: {
+            auto it = x.p.patterns.find(item.name);
+            if (it == x.p.patterns.end()) return x.p.fail(item.line, "no pattern named '" + item.name + "'");
+            if (x.open.count(item.name) || x.depth >= MAX_DEPTH)
+                return x.p.fail(item.line, "pattern '" + item.name + "' contains itself");
+            x.open.insert(item.name);
+            ++x.depth;
+            for (int k = 0; k < item.count; ++k) {
+                int64_t inner = DEFAULT_LENGTH;  // lengths do not leak into or out of a pattern
+                if (!expand(x, it->second.items, transpose + item.transpose, inner)) return false;
+            }
+            --x.depth;
+            x.open.erase(item.name);
+            return true;
+        }
     }
     return true;
 }

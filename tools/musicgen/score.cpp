@@ -41,17 +41,26 @@ bool set_instrument_field(Parser& p, Instrument& ins, const std::string& field, 
         double* value;
         double low, high;
     };
-    const std::map<std::string, Field> fields = {
-        {"duty", {&ins.duty, 0.01, 0.99}},       {"attack", {&ins.attack, 0, 2}},
-        {"decay", {&ins.decay, 0.001, 5}},       {"sustain", {&ins.sustain, 0, 1}},
-        {"release", {&ins.release, 0.001, 4}},   {"gate", {&ins.gate, 0.05, 1}},
-        {"vib_rate", {&ins.vib_rate, 0, 20}},    {"vib_depth", {&ins.vib_depth, 0, 2}},
-        {"vib_delay", {&ins.vib_delay, 0, 4}},   {"cutoff", {&ins.cutoff, 0, 10000}},
-        {"pitch", {&ins.pitch, 20, 2000}},       {"pitch_end", {&ins.pitch_end, 20, 2000}},
-        {"tone", {&ins.tone, 0, 1}},             {"gain", {&ins.gain, 0, 2}},
-        {"pan", {&ins.pan, -1, 1}},              {"echo", {&ins.echo, 0, 1}},
-        {"ratio", {&ins.ratio, 0.25, 16}},       {"index", {&ins.index, 0, 20}},
-        {"index_decay", {&ins.index_decay, 0, 10}}, {"detune", {&ins.detune, -100, 100}}};
+    const std::map<std::string, Field> fields = {{"duty", {&ins.duty, 0.01, 0.99}},
+                                                 {"attack", {&ins.attack, 0, 2}},
+                                                 {"decay", {&ins.decay, 0.001, 5}},
+                                                 {"sustain", {&ins.sustain, 0, 1}},
+                                                 {"release", {&ins.release, 0.001, 4}},
+                                                 {"gate", {&ins.gate, 0.05, 1}},
+                                                 {"vib_rate", {&ins.vib_rate, 0, 20}},
+                                                 {"vib_depth", {&ins.vib_depth, 0, 2}},
+                                                 {"vib_delay", {&ins.vib_delay, 0, 4}},
+                                                 {"cutoff", {&ins.cutoff, 0, 10000}},
+                                                 {"pitch", {&ins.pitch, 20, 2000}},
+                                                 {"pitch_end", {&ins.pitch_end, 20, 2000}},
+                                                 {"tone", {&ins.tone, 0, 1}},
+                                                 {"gain", {&ins.gain, 0, 2}},
+                                                 {"pan", {&ins.pan, -1, 1}},
+                                                 {"echo", {&ins.echo, 0, 1}},
+                                                 {"ratio", {&ins.ratio, 0.25, 16}},
+                                                 {"index", {&ins.index, 0, 20}},
+                                                 {"index_decay", {&ins.index_decay, 0, 10}},
+                                                 {"detune", {&ins.detune, -100, 100}}};
     auto it = fields.find(key);
     if (it == fields.end()) return p.fail(line, "unknown instrument field '" + key + "'");
     double v = 0;
@@ -109,8 +118,8 @@ bool read_lines(Parser& p, const std::string& text) {
             tempo_seen = true;
         } else if (d == "echo") {
             if (w.size() != 3 || !parse_number(w[1], p.score->echo_beats) ||
-                !parse_number(w[2], p.score->echo_feedback) || p.score->echo_beats <= 0 ||
-                p.score->echo_beats > 8 || p.score->echo_feedback < 0 || p.score->echo_feedback > 0.9)
+                !parse_number(w[2], p.score->echo_feedback) || p.score->echo_beats <= 0 || p.score->echo_beats > 8 ||
+                p.score->echo_feedback < 0 || p.score->echo_feedback > 0.9)
                 return p.fail(line, "echo needs a delay in beats (up to 8) and a feedback 0 to 0.9");
         } else if (d == "instrument") {
             if (w.size() < 2 || !is_name(w[1])) return p.fail(line, "instrument needs a name");
@@ -134,8 +143,7 @@ bool read_lines(Parser& p, const std::string& text) {
             if (w.size() != 2 || !is_name(w[1])) return p.fail(line, d + " needs one name");
             in_track = d == "track";
             if (!in_track) {
-                if (reads_as_note(w[1]))
-                    return p.fail(line, "pattern name '" + w[1] + "' reads as a note");
+                if (reads_as_note(w[1])) return p.fail(line, "pattern name '" + w[1] + "' reads as a note");
                 if (p.patterns.count(w[1])) return p.fail(line, "pattern '" + w[1] + "' defined twice");
                 block = &p.patterns[w[1]];
             } else {

@@ -31,9 +31,9 @@ struct Instrument {
     double index_decay = 0;  // fm: time constant of the depth's fade in seconds; 0 holds it
     double detune = 0;       // cents of a second, detuned oscillator mixed in; 0 for none
     double gain = 0.3;
-    double pan = 0;          // -1 left .. 1 right
-    double echo = 0;         // send to the echo, 0..1
-    bool tune = false;       // named by the "tune" directive: this voice carries the tune
+    double pan = 0;     // -1 left .. 1 right
+    double echo = 0;    // send to the echo, 0..1
+    bool tune = false;  // named by the "tune" directive: this voice carries the tune
 };
 
 struct Note {
@@ -47,7 +47,7 @@ struct Track {
     int32_t instrument = 0;  // index into Score::instruments
     int32_t line = 0;        // where the track starts in the source, for messages
     std::vector<Note> notes;
-    double beats = 0;        // total written length
+    double beats = 0;  // total written length
 };
 
 struct Score {
@@ -57,7 +57,7 @@ struct Score {
     double echo_feedback = 0.3;  // share of each repeat fed back
     std::vector<Instrument> instruments;
     std::vector<Track> tracks;
-    double beats = 0;            // length of the loop; every track has this length
+    double beats = 0;  // length of the loop; every track has this length
 };
 
 // Parses a whole source text. On failure returns false and sets error to

@@ -19,8 +19,8 @@ struct Token {
 struct Item {
     enum Kind { note, rest, tie, hit, ref, group } kind = note;
     int line = 0;
-    int key = 0;                 // note
-    int64_t length = 0;          // note, rest, tie, hit; 0 keeps the current length
+    int key = 0;         // note
+    int64_t length = 0;  // note, rest, tie, hit; 0 keeps the current length
     double velocity = 1;
     std::string name;            // ref
     int transpose = 0;           // ref

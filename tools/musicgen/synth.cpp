@@ -14,16 +14,16 @@ namespace {
 
 constexpr double PI = 3.141592653589793;
 constexpr double TWO_PI = 2 * PI;
-constexpr double MIN_ATTACK = 0.002;    // seconds: even a hard attack ramps, or it clicks
-constexpr double VIB_FADE = 0.25;       // seconds the vibrato takes to reach its depth
-constexpr double DRUM_TAIL = 5;         // drum length in decay time constants
-constexpr double DRUM_FADE_SHARE = 0.2; // last share of a drum faded linearly to zero
-constexpr double KICK_SWEEP = 0.035;    // seconds for the kick's pitch drop
+constexpr double MIN_ATTACK = 0.002;     // seconds: even a hard attack ramps, or it clicks
+constexpr double VIB_FADE = 0.25;        // seconds the vibrato takes to reach its depth
+constexpr double DRUM_TAIL = 5;          // drum length in decay time constants
+constexpr double DRUM_FADE_SHARE = 0.2;  // last share of a drum faded linearly to zero
+constexpr double KICK_SWEEP = 0.035;     // seconds for the kick's pitch drop
 constexpr double SNARE_BODY_HZ = 185;
 constexpr double SNARE_LOWPASS_HZ = 7000;
 constexpr double HAT_HIGHPASS_HZ = 6500;
-constexpr double ECHO_DAMP_HZ = 3500;   // each repeat comes back a little darker
-constexpr double ECHO_SETTLE = 1e-6;    // warm-up passes run until repeats fall below this
+constexpr double ECHO_DAMP_HZ = 3500;  // each repeat comes back a little darker
+constexpr double ECHO_SETTLE = 1e-6;   // warm-up passes run until repeats fall below this
 constexpr int MAX_ECHO_PASSES = 64;
 constexpr double NYQUIST_SHARE = 0.45;  // organ harmonics above this share of the rate are left out
 
@@ -74,25 +74,25 @@ double blep(double t, double dt) {
 
 double oscillator(Wave wave, double phase, double dt, double duty) {
     switch (wave) {
-    case Wave::pulse: {
-        double v = phase < duty ? 1.0 : -1.0;
-        v += blep(phase, dt);
-        const double fall = phase + 1.0 - duty;  // the phase measured from the falling edge
-        v -= blep(fall >= 1.0 ? fall - 1.0 : fall, dt);
-        return v - (2.0 * duty - 1.0);  // a narrow pulse is off-centre; take its mean out
-    }
-    case Wave::saw: return 2.0 * phase - 1.0 - blep(phase, dt);
-    case Wave::triangle: {
-        const double shifted = phase + 0.75;
-        return 1.0 - 4.0 * std::fabs((shifted >= 1.0 ? shifted - 1.0 : shifted) - 0.5);
-    }
-    case Wave::organ: {
-        double v = 0;
-        for (const Drawbar& bar : ORGAN_DRAWBARS)
-            if (bar.harmonic * dt < NYQUIST_SHARE) v += bar.level * sine_of_turns(bar.harmonic * phase);
-        return v * ORGAN_NORM;
-    }
-    default: return sine_of_turns(phase);
+        case Wave::pulse: {
+            double v = phase < duty ? 1.0 : -1.0;
+            v += blep(phase, dt);
+            const double fall = phase + 1.0 - duty;  // the phase measured from the falling edge
+            v -= blep(fall >= 1.0 ? fall - 1.0 : fall, dt);
+            return v - (2.0 * duty - 1.0);  // a narrow pulse is off-centre; take its mean out
+        }
+        case Wave::saw: return 2.0 * phase - 1.0 - blep(phase, dt);
+        case Wave::triangle: {
+            const double shifted = phase + 0.75;
+            return 1.0 - 4.0 * std::fabs((shifted >= 1.0 ? shifted - 1.0 : shifted) - 0.5);
+        }
+        case Wave::organ: {
+            double v = 0;
+            for (const Drawbar& bar : ORGAN_DRAWBARS)
+                if (bar.harmonic * dt < NYQUIST_SHARE) v += bar.level * sine_of_turns(bar.harmonic * phase);
+            return v * ORGAN_NORM;
+        }
+        default: return sine_of_turns(phase);
     }
 }
 
@@ -158,17 +158,21 @@ double note_seconds(const Instrument& ins, const Note& n, double seconds_per_bea
 // keeps the loop identical however many times it is rendered in a row. The fades are
 // kept as running products, since a hat on every sixteenth makes this the busiest voice.
 struct Drum {
-    double attack, total, fade_from;   // seconds
+    double attack, total, fade_from;           // seconds
     double decay_step, sweep_step, body_step;  // per-sample factors of the three fades
     double decay = 1, sweep = 1, body = 1;     // where those fades are now
-    double filter_share;               // the one-pole's coefficient
+    double filter_share;                       // the one-pole's coefficient
     double phase = 0, filter = 0;
     uint32_t seed;
 
     Drum(const Instrument& ins, double seconds, uint32_t noise_seed, int32_t rate)
-        : attack(std::max(ins.attack, MIN_ATTACK)), total(seconds), fade_from((1.0 - DRUM_FADE_SHARE) * seconds),
-          decay_step(std::exp(-1.0 / (ins.decay * rate))), sweep_step(std::exp(-1.0 / (KICK_SWEEP * rate))),
-          body_step(std::exp(-1.0 / (0.5 * ins.decay * rate))), seed(noise_seed) {
+        : attack(std::max(ins.attack, MIN_ATTACK)),
+          total(seconds),
+          fade_from((1.0 - DRUM_FADE_SHARE) * seconds),
+          decay_step(std::exp(-1.0 / (ins.decay * rate))),
+          sweep_step(std::exp(-1.0 / (KICK_SWEEP * rate))),
+          body_step(std::exp(-1.0 / (0.5 * ins.decay * rate))),
+          seed(noise_seed) {
         const double hz = ins.cutoff > 0 ? ins.cutoff : ins.wave == Wave::snare ? SNARE_LOWPASS_HZ : HAT_HIGHPASS_HZ;
         filter_share = one_pole(hz, rate);
     }

@@ -13,8 +13,8 @@ constexpr int32_t SAMPLE_RATE = 22050;  // the rate the game opens the mixer at
 // The music's level in play: an enemy hit must stand 5 dB and more over it, and two
 // flaps at the edge of the view (or the special attack's train) on top of its loudest
 // peak must stay below full scale.
-constexpr double TARGET_RMS = 0.04;     // loudness of every piece (-28 dBFS), where most peak out ...
-constexpr double PEAK_LIMIT = 0.25;     // ... unless that would peak above -12 dBFS
+constexpr double TARGET_RMS = 0.04;  // loudness of every piece (-28 dBFS), where most peak out ...
+constexpr double PEAK_LIMIT = 0.25;  // ... unless that would peak above -12 dBFS
 
 struct Pcm {
     int32_t rate = SAMPLE_RATE;

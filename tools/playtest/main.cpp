@@ -21,22 +21,22 @@
 #include <string>
 #include <vector>
 
-#include "world/enemies/enemies.h"
+#include "core/run_state.h"
+#include "core/scene.h"
+#include "core/wipe.h"
 #include "newcomer.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "play.h"
-#include "world/player/player.h"
-#include "core/wipe.h"
 #include "script.h"
-#include "core/scene.h"
-#include "world/stage/camera.h"
-#include "world/stage/stage_file.h"
-#include "core/run_state.h"
-#include "world/stage/stage_objects.h"
 #include "stagefmt/stage_text.h"
 #include "strategies.h"
+#include "world/enemies/enemies.h"
+#include "world/player/player.h"
+#include "world/stage/camera.h"
+#include "world/stage/stage_file.h"
+#include "world/stage/stage_objects.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ enum class Strategy { newcomer, flyer, camper };
 constexpr const char* STRATEGY_NAMES[] = {"newcomer", "flyer", "camper"};
 
 constexpr double VIEW_HALF_W = 160, VIEW_HALF_H = 120;
-constexpr double FALL_LINE = 140;      // below the view centre the player is lost
-constexpr double EDGE_PRESSED = 0.5;   // this close to the right edge counts as pressed
-constexpr double FADE_NEAR = 48;       // a fade-in this close to the player is a trap
+constexpr double FALL_LINE = 140;     // below the view centre the player is lost
+constexpr double EDGE_PRESSED = 0.5;  // this close to the right edge counts as pressed
+constexpr double FADE_NEAR = 48;      // a fade-in this close to the player is a trap
 // After the time limit the death and its wipe run their course; nothing longer is needed.
 constexpr int32_t FRAMES_AFTER_TIME = 600;
 
@@ -290,8 +290,8 @@ void print_stage(const StageReport& r, bool verbose) {
 
 // The curve of a run: how much harder each stage is than the one before it, as hearts
 // lost per run of that stage, and how often the last stages are cleared.
-constexpr double STEP_MAX = 1.5;       // from one stage to the next in a run
-constexpr double NEW_RUN_STEP_MAX = 1; // from the last stage of a difficulty to the first of the next
+constexpr double STEP_MAX = 1.5;        // from one stage to the next in a run
+constexpr double NEW_RUN_STEP_MAX = 1;  // from the last stage of a difficulty to the first of the next
 // Runs of every seed in which the last stage of NORMAL and of HARD must be cleared, in eighths.
 constexpr int32_t LAST_CLEARED_EIGHTHS[3] = {8, 4, 3};
 
@@ -317,8 +317,8 @@ std::vector<std::string> curve_breaks(const std::vector<StageReport>& reports) {
         // EASY's three stages are all cleared every time; the others only at the run's end.
         if (d != 0 && r.number % 10 != 2) continue;
         if (r.cleared * 8 < LAST_CLEARED_EIGHTHS[d] * r.runs) {
-            std::snprintf(t, sizeof t, "%s is cleared in %d of %d runs (at least %d in 8)", stage_label(r.number).c_str(),
-                          r.cleared, r.runs, LAST_CLEARED_EIGHTHS[d]);
+            std::snprintf(t, sizeof t, "%s is cleared in %d of %d runs (at least %d in 8)",
+                          stage_label(r.number).c_str(), r.cleared, r.runs, LAST_CLEARED_EIGHTHS[d]);
             breaks.push_back(t);
         }
     }
@@ -345,7 +345,8 @@ bool check(Strategy strategy, const std::vector<StageReport>& reports, const std
     }
     for (const StageReport& r : reports) {
         const std::string name = stage_label(r.number);
-        if (!r.fades.empty()) fail(name + ": " + std::to_string(r.fades.size()) + " fade-ins within 48 px of the player");
+        if (!r.fades.empty())
+            fail(name + ": " + std::to_string(r.fades.size()) + " fade-ins within 48 px of the player");
         if (waiting_seconds(r) > WAIT_BOUND_SECONDS) {
             char t[160];
             std::snprintf(t, sizeof t, "%s: %.1f s per run waiting at the right edge, more than %.0f s", name.c_str(),
@@ -367,7 +368,8 @@ bool check(Strategy strategy, const std::vector<StageReport>& reports, const std
 
 [[noreturn]] void usage_error(const std::string& message) {
     std::cerr << "vorlank-playtest: " << message
-              << "\nusage: vorlank-playtest [--seeds N] [--stage NN] [--strategy newcomer|flyer|camper] [--check] [--verbose] DATA_DIR\n";
+              << "\nusage: vorlank-playtest [--seeds N] [--stage NN] [--strategy newcomer|flyer|camper] [--check] "
+                 "[--verbose] DATA_DIR\n";
     std::exit(2);
 }
 
@@ -391,7 +393,8 @@ Strategy strategy_argument(const std::string& text) {
 std::filesystem::path enter_scratch(const std::filesystem::path& data_dir) {
     std::error_code error;
     const std::filesystem::path data = std::filesystem::absolute(data_dir, error);
-    if (!std::filesystem::exists(data / "stg_00", error)) usage_error(data_dir.string() + ": no stg_00 in it; give the data directory");
+    if (!std::filesystem::exists(data / "stg_00", error))
+        usage_error(data_dir.string() + ": no stg_00 in it; give the data directory");
     char pattern[] = "/tmp/vorlank-playtest.XXXXXX";
     if (mkdtemp(pattern) == nullptr) usage_error("cannot make a scratch directory in /tmp");
     const std::filesystem::path scratch = pattern;
@@ -421,7 +424,8 @@ int main(int argc, char** argv) {
         else data_dir = argv[i];
     }
     if (data_dir == nullptr) usage_error("no data directory given");
-    if (only_stage >= 0 && std::find(std::begin(STAGE_NUMBERS), std::end(STAGE_NUMBERS), only_stage) == std::end(STAGE_NUMBERS))
+    if (only_stage >= 0 &&
+        std::find(std::begin(STAGE_NUMBERS), std::end(STAGE_NUMBERS), only_stage) == std::end(STAGE_NUMBERS))
         usage_error("--stage takes one of 0, 1, 2, 10, 11, 12, 20, 21, 22");
     const std::filesystem::path scratch = enter_scratch(data_dir);
 
@@ -447,7 +451,8 @@ int main(int argc, char** argv) {
         }
         StageReport report;
         report.number = number;
-        for (int32_t seed = 1; seed <= seeds; ++seed) add(report, play_stage(number, static_cast<uint32_t>(seed), strategy));
+        for (int32_t seed = 1; seed <= seeds; ++seed)
+            add(report, play_stage(number, static_cast<uint32_t>(seed), strategy));
         print_stage(report, verbose);
         std::fflush(stdout);
         hearts[number / 10] += report.hearts_lost;

@@ -6,23 +6,23 @@
 #include <algorithm>
 #include <cmath>
 
-#include "world/enemies/enemies.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "sight.h"
+#include "world/enemies/enemies.h"
 #include "world/player/player.h"
 #include "world/stage/camera.h"
 #include "world/stage/stage_objects.h"
-#include "sight.h"
 
 namespace vorlank::playtest {
 
 namespace {
 
-constexpr double FALLING = 1.0;     // falling faster than this over nothing: flap
-constexpr double CLIMBING = -0.5;   // rising slower than this against a wall: flap
+constexpr double FALLING = 1.0;    // falling faster than this over nothing: flap
+constexpr double CLIMBING = -0.5;  // rising slower than this against a wall: flap
 
-constexpr double TURN_REACH = 44;    // an enemy this close behind makes the bot turn
-constexpr double ENEMY_NEAR = 120;   // with an enemy this close, fight rather than explore
+constexpr double TURN_REACH = 44;   // an enemy this close behind makes the bot turn
+constexpr double ENEMY_NEAR = 120;  // with an enemy this close, fight rather than explore
 constexpr int32_t HESITATION_MAX = 4;
 
 // The special is saved for what a newcomer finds scary: a brute or a crowd in front.

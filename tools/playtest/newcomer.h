@@ -9,20 +9,20 @@ namespace vorlank::playtest {
 
 // A player at the controls: asked once a frame which buttons it holds.
 class Bot {
-  public:
+public:
     virtual ~Bot() = default;
     // The buttons to hold in the coming frame (bit b: virtual button b).
     virtual uint8_t buttons() = 0;
 };
 
 class Newcomer : public Bot {
-  public:
+public:
     // The seed varies only how quickly the bot reacts, as players differ.
     explicit Newcomer(uint32_t seed) : random_(seed * 2654435761u + 1) {}
 
     uint8_t buttons() override;
 
-  private:
+private:
     uint32_t next_random();
     uint8_t press(uint8_t button) const { return (previous_ & button) ? 0 : button; }
     uint8_t fight(uint8_t& steering);
@@ -31,12 +31,12 @@ class Newcomer : public Bot {
 
     uint32_t random_;
     uint8_t previous_ = 0;
-    int32_t special_frames_ = 0;   // frames left of holding attack for the special
-    int32_t hesitation_ = 0;       // frames still to wait before the next slash
-    double best_x_ = -1e9;         // furthest x reached
-    int32_t stalled_frames_ = 0;   // frames without getting further
-    int32_t backing_frames_ = 0;   // frames left of backing off to try again
-    bool enemy_near_ = false;      // an enemy on screen close by, this frame
+    int32_t special_frames_ = 0;  // frames left of holding attack for the special
+    int32_t hesitation_ = 0;      // frames still to wait before the next slash
+    double best_x_ = -1e9;        // furthest x reached
+    int32_t stalled_frames_ = 0;  // frames without getting further
+    int32_t backing_frames_ = 0;  // frames left of backing off to try again
+    bool enemy_near_ = false;     // an enemy on screen close by, this frame
 };
 
 }  // namespace vorlank::playtest

@@ -14,9 +14,9 @@ namespace vorlank::playtest {
 
 namespace {
 
-constexpr double SEEN_MARGIN = 8;   // enemies this far outside the view are already noticed
+constexpr double SEEN_MARGIN = 8;  // enemies this far outside the view are already noticed
 constexpr double FEET = PLAYER_HALF_HEIGHT;
-constexpr double WALL_PROBE = 14;   // a wall this close in front is jumped
+constexpr double WALL_PROBE = 14;  // a wall this close in front is jumped
 
 // The bot leads its target by the wind-up, as a player learns to.
 constexpr double GRAVITY = 0.24;
@@ -26,9 +26,7 @@ constexpr double GROUND_GLIDE = 13;  // what walking speed carries the player du
 
 }  // namespace
 
-bool large(int32_t type) {
-    return type == ENEMY_BRUTE_A || type == ENEMY_LEAPING_BRUTE || type == ENEMY_BRUTE_B;
-}
+bool large(int32_t type) { return type == ENEMY_BRUTE_A || type == ENEMY_LEAPING_BRUTE || type == ENEMY_BRUTE_B; }
 
 bool seen(const Enemy& e) {
     return e.type > 0 && e.state == 0 && std::abs(e.x - camera.x) < VIEW_HALF_W + SEEN_MARGIN &&

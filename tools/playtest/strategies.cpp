@@ -12,10 +12,10 @@ namespace vorlank::playtest {
 
 namespace {
 
-constexpr double TOP_LANE = 6;   // the flyer keeps its centre this close to the view's top
-constexpr double RISING = -0.5;  // rising faster than this: no flap needed yet
+constexpr double TOP_LANE = 6;                        // the flyer keeps its centre this close to the view's top
+constexpr double RISING = -0.5;                       // rising faster than this: no flap needed yet
 constexpr double CORNER_GAP = PLAYER_HALF_WIDTH + 2;  // how far from the view's edge it parks
-constexpr double PARKED = 4;     // this close to the corner counts as there
+constexpr double PARKED = 4;                          // this close to the corner counts as there
 // The view's right edge this close to a right limit: the limit holds it (the spring
 // leaves the view a few pixels short of a limit it presses against).
 constexpr double LOCK_SLACK = 24;
@@ -39,10 +39,8 @@ uint8_t Flyer::buttons() {
     }
     uint8_t held = RIGHT;
     const double lane = camera.y - VIEW_HALF_H + TOP_LANE;
-    if (player.airborne == 0 || (player.y > lane && player.vy > RISING))
-        held |= press(previous_, JUMP);
-    else if (player.action == ACTION_NONE)
-        held |= press(previous_, ATTACK);
+    if (player.airborne == 0 || (player.y > lane && player.vy > RISING)) held |= press(previous_, JUMP);
+    else if (player.action == ACTION_NONE) held |= press(previous_, ATTACK);
     previous_ = held;
     return held;
 }

@@ -11,19 +11,19 @@
 namespace vorlank::playtest {
 
 class Flyer : public Bot {
-  public:
+public:
     uint8_t buttons() override;
 
-  private:
+private:
     uint8_t previous_ = 0;
 };
 
 class Camper : public Bot {
-  public:
+public:
     explicit Camper(uint32_t seed) : travel_(seed) {}
     uint8_t buttons() override;
 
-  private:
+private:
     uint8_t park();
 
     Newcomer travel_;  // how it gets from one lock to the next

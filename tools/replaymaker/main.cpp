@@ -57,9 +57,7 @@ double goal_x() {
     return 0;
 }
 
-bool stage_over(int32_t stage) {
-    return stage < 2 ? stage_index == stage + 1 : scene == SCENE_RESULTS;
-}
+bool stage_over(int32_t stage) { return stage < 2 ? stage_index == stage + 1 : scene == SCENE_RESULTS; }
 
 Outcome play_chunk(int32_t behaviour, int32_t stage, std::vector<uint8_t>& frames) {
     for (int32_t f = 0; f < CHUNK_FRAMES; ++f) {

@@ -104,7 +104,8 @@ std::vector<double> k_weighted(const std::vector<int16_t>& stereo) {
 double loudness(const std::vector<double>& weighted, uint64_t first, uint64_t count) {
     double energy = 0;
     const uint64_t end = std::min<uint64_t>(first + count, weighted.size() / 2);
-    for (uint64_t i = first; i < end; ++i) energy += weighted[2 * i] * weighted[2 * i] + weighted[2 * i + 1] * weighted[2 * i + 1];
+    for (uint64_t i = first; i < end; ++i)
+        energy += weighted[2 * i] * weighted[2 * i] + weighted[2 * i + 1] * weighted[2 * i + 1];
     const double mean = count > 0 ? energy / static_cast<double>(count) : 0.0;
     return LOUDNESS_OFFSET + 10.0 * std::log10(std::max(mean, 1e-20));
 }

@@ -129,8 +129,8 @@ const char* scene_name(int32_t id) {
 
 void print_progress(uint64_t frame) {
     std::printf("frame %llu scene %s stage_index %d score %d hearts %d time_left %d x %.3f y %.3f\n",
-                static_cast<unsigned long long>(frame), scene_name(scene), stage_index, score, player.hearts,
-                time_left, player.x, player.y);
+                static_cast<unsigned long long>(frame), scene_name(scene), stage_index, score, player.hearts, time_left,
+                player.x, player.y);
 }
 
 void print_final_state(uint64_t frames, const char* ended_by) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "encode.h"
 #include "listen.h"
 #include "mixdown.h"
 #include "platform/audio.h"
@@ -21,7 +22,6 @@
 #include "play.h"
 #include "script.h"
 #include "support/test_support.h"
-#include "encode.h"
 #include "synth.h"
 
 namespace vorlank {
@@ -240,8 +240,9 @@ TEST(MixEveryReplay, NoSampleClipsAndHitsStandOverTheMusic) {
         const int sounds[] = {SOUND_ENEMY_HIT, SOUND_LARGE_HIT, SOUND_SLASH, SOUND_FOOTSTEP, SOUND_FLAP};
         for (int i = 0; i < 5; ++i) {
             const auto& v = over[sounds[i]];
-            if (!v.empty()) std::printf(" %s %zu x, median %+.1f dB, least %+.1f;", names[i], v.size(), median(v),
-                                        *std::min_element(v.begin(), v.end()));
+            if (!v.empty())
+                std::printf(" %s %zu x, median %+.1f dB, least %+.1f;", names[i], v.size(), median(v),
+                            *std::min_element(v.begin(), v.end()));
         }
         std::printf(" over the music\n");
         if (!over[SOUND_ENEMY_HIT].empty()) {

@@ -133,8 +133,8 @@ const std::vector<int16_t>& Mixdown::decoded_music(const std::string& path) {
             char buffer[8192];
             int section = 0;
             for (;;) {
-                const long got = ov_read(&file, buffer, sizeof buffer, OGG_LITTLE_ENDIAN, OGG_16_BIT, OGG_SIGNED,
-                                         &section);
+                const long got =
+                    ov_read(&file, buffer, sizeof buffer, OGG_LITTLE_ENDIAN, OGG_16_BIT, OGG_SIGNED, &section);
                 if (got <= 0) {
                     if (got < 0) problems_.push_back(path + ": damaged stream");
                     break;
@@ -153,8 +153,8 @@ void Mixdown::sound(const media::headless::PlayedSound& played) {
     const DeviceSound& source = device_sound(played.path);
     sounds_.push_back(MixedSound{sound_number(played.path), played.channel, played.left, played.right,
                                  played.first_frame, source.frames.size() / 2});
-    pending_.push_back(Pending{played.first_frame, played.channel, played.left, played.right, &source.frames,
-                               sounds_.back().sound});
+    pending_.push_back(
+        Pending{played.first_frame, played.channel, played.left, played.right, &source.frames, sounds_.back().sound});
 }
 
 void Mixdown::music_call(uint64_t first_frame, const std::string& call) { calls_.push_back(Call{first_frame, call}); }
@@ -236,7 +236,8 @@ void Mixdown::mix_block() {
         for (uint64_t i = 0; i < count; ++i) {
             const size_t from = 2 * (channel.at + i);
             bool left_clipped = false, right_clipped = false;
-            block[2 * i] = add_saturating(block[2 * i], pan_sample((*channel.source)[from], channel.left), left_clipped);
+            block[2 * i] =
+                add_saturating(block[2 * i], pan_sample((*channel.source)[from], channel.left), left_clipped);
             block[2 * i + 1] =
                 add_saturating(block[2 * i + 1], pan_sample((*channel.source)[from + 1], channel.right), right_clipped);
             if (left_clipped) clipped[2 * i] = true;

@@ -27,9 +27,9 @@ constexpr int FULL_VOLUME = 128;
 struct MixedSound {
     int sound;  // the number of its file data/<n>.wav, -1 for another file
     int channel;
-    int left, right;      // pan volumes out of 255
+    int left, right;  // pan volumes out of 255
     uint64_t first_frame;
-    uint64_t frames;      // its length at the device
+    uint64_t frames;  // its length at the device
 };
 
 // A sound file at the device's format: interleaved left, right.

@@ -29,8 +29,8 @@ constexpr int KEY_FOR_BUTTON[SCRIPT_BUTTONS] = {
     122,  // BUTTON_JUMP: Z
     120,  // BUTTON_ATTACK: X
 };
-static_assert(BUTTON_LEFT == 0 && BUTTON_RIGHT == 1 && BUTTON_UP == 2 && BUTTON_DOWN == 3 &&
-                  BUTTON_JUMP == 4 && BUTTON_ATTACK == 5,
+static_assert(BUTTON_LEFT == 0 && BUTTON_RIGHT == 1 && BUTTON_UP == 2 && BUTTON_DOWN == 3 && BUTTON_JUMP == 4 &&
+                  BUTTON_ATTACK == 5,
               "the script's bits follow the virtual button numbers");
 
 // The same start of a run as the title menu's.

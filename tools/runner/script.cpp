@@ -46,8 +46,7 @@ bool read_option(const std::string& key, const std::string& value, Script& scrip
     if (key == "seed") {
         if (!read_number(value, script.seed)) problem = "seed must be a number 0..4294967295";
     } else if (key == "difficulty") {
-        if (!read_number(value, script.difficulty) || script.difficulty < 0 ||
-            script.difficulty >= DIFFICULTIES) {
+        if (!read_number(value, script.difficulty) || script.difficulty < 0 || script.difficulty >= DIFFICULTIES) {
             problem = "difficulty must be 0, 1 or 2";
         }
     } else if (key == "start") {

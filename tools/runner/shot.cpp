@@ -67,8 +67,10 @@ void paint_quad(std::vector<double>& screen, const headless::Quad& q, const std:
         x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
         y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
     }
-    const int px0 = std::max(0, static_cast<int>(std::floor(x0))), px1 = std::min(SCREEN_W, static_cast<int>(std::ceil(x1)));
-    const int py0 = std::max(0, static_cast<int>(std::floor(y0))), py1 = std::min(SCREEN_H, static_cast<int>(std::ceil(y1)));
+    const int px0 = std::max(0, static_cast<int>(std::floor(x0))),
+              px1 = std::min(SCREEN_W, static_cast<int>(std::ceil(x1)));
+    const int py0 = std::max(0, static_cast<int>(std::floor(y0))),
+              py1 = std::min(SCREEN_H, static_cast<int>(std::ceil(y1)));
     for (int py = py0; py < py1; ++py)
         for (int px = px0; px < px1; ++px) {
             const double dx = px + 0.5 - c[0].x, dy = py + 0.5 - c[0].y;

@@ -56,11 +56,20 @@ bool set_field(Layer& l, const std::string& key, const std::string& value, const
     char* end = nullptr;
     double v = std::strtod(value.c_str(), &end);
     if (value.empty() || *end != '\0') return fail(where, "'" + key + "' needs a number, not '" + value + "'");
-    std::map<std::string, double*> numbers = {
-        {"start", &l.start},   {"dur", &l.dur},       {"f0", &l.f0},       {"f1", &l.f1},
-        {"gain", &l.gain},     {"attack", &l.attack}, {"release", &l.release}, {"decay", &l.decay},
-        {"duty", &l.duty},     {"vib_rate", &l.vib_rate}, {"vib_depth", &l.vib_depth},
-        {"lp0", &l.lp0},       {"lp1", &l.lp1},       {"hp", &l.hp}};
+    std::map<std::string, double*> numbers = {{"start", &l.start},
+                                              {"dur", &l.dur},
+                                              {"f0", &l.f0},
+                                              {"f1", &l.f1},
+                                              {"gain", &l.gain},
+                                              {"attack", &l.attack},
+                                              {"release", &l.release},
+                                              {"decay", &l.decay},
+                                              {"duty", &l.duty},
+                                              {"vib_rate", &l.vib_rate},
+                                              {"vib_depth", &l.vib_depth},
+                                              {"lp0", &l.lp0},
+                                              {"lp1", &l.lp1},
+                                              {"hp", &l.hp}};
     if (key == "seed") {
         l.seed = static_cast<uint32_t>(v);
         return true;

@@ -60,10 +60,13 @@ std::string check_enemy_count(const Before& before, bool entered_stage) {
 }
 
 std::string check_cursors() {
-    if (stage_object_cursor < 0 || stage_object_cursor >= STAGE_OBJECT_SLOTS) return broken("stage object cursor out of range", stage_object_cursor);
-    if (formation_cursor < 0 || formation_cursor >= FORMATION_SLOTS) return broken("formation cursor out of range", formation_cursor);
+    if (stage_object_cursor < 0 || stage_object_cursor >= STAGE_OBJECT_SLOTS)
+        return broken("stage object cursor out of range", stage_object_cursor);
+    if (formation_cursor < 0 || formation_cursor >= FORMATION_SLOTS)
+        return broken("formation cursor out of range", formation_cursor);
     if (enemy_cursor < 0 || enemy_cursor >= ENEMY_SLOTS) return broken("enemy cursor out of range", enemy_cursor);
-    if (attack_box_cursor < 0 || attack_box_cursor >= ATTACK_BOX_SLOTS) return broken("attack box cursor out of range", attack_box_cursor);
+    if (attack_box_cursor < 0 || attack_box_cursor >= ATTACK_BOX_SLOTS)
+        return broken("attack box cursor out of range", attack_box_cursor);
     if (effect_cursor < 0 || effect_cursor >= EFFECT_SLOTS) return broken("effect cursor out of range", effect_cursor);
     if (script_cursor < 0 || script_cursor > stage_data.event_count || script_cursor > STAGE_EVENTS)
         return broken("script cursor beyond the events", script_cursor);
@@ -86,24 +89,28 @@ std::string check_slots(bool any_stage) {
     }
     for (const StageObject& object : stage_objects) {
         if (object.type > OBJECT_TYPE_MAX) return broken("stage object type above 127", object.type);
-        if (object.type > 0 && (object.shape < 0 || object.shape >= OBJECT_SHAPES)) return broken("stage object shape out of range", object.shape);
+        if (object.type > 0 && (object.shape < 0 || object.shape >= OBJECT_SHAPES))
+            return broken("stage object shape out of range", object.shape);
     }
     for (const Effect& effect : effects) {
         if (effect.kind < 0 || effect.kind > EFFECT_DIGIT) return broken("effect kind out of range", effect.kind);
         if (effect.kind > 0 && !finite(effect.x, effect.y)) return broken("effect position not finite", effect.kind);
     }
     for (const AttackBox& box : attack_boxes) {
-        if (box.kind < ATTACK_EXPIRED || box.kind > ATTACK_SPECIAL_L) return broken("attack box kind out of range", box.kind);
+        if (box.kind < ATTACK_EXPIRED || box.kind > ATTACK_SPECIAL_L)
+            return broken("attack box kind out of range", box.kind);
         if (box.hits < 0 || box.hits > ATTACK_HITS_MAX) return broken("attack box hits out of range", box.hits);
     }
     return {};
 }
 
 std::string check_counts(const Before& before, bool entered_stage) {
-    if (live_enemy_count < 0 || live_enemy_count > ENEMY_SLOTS) return broken("live enemy count out of range", live_enemy_count);
+    if (live_enemy_count < 0 || live_enemy_count > ENEMY_SLOTS)
+        return broken("live enemy count out of range", live_enemy_count);
     const bool world_updated = entered_stage || world_frame != before.world_frame;
     if (!world_updated) {  // a frozen frame recounts nothing
-        if (live_enemy_count != before.live_enemy_count) return broken("enemy count changed in a frozen frame", live_enemy_count);
+        if (live_enemy_count != before.live_enemy_count)
+            return broken("enemy count changed in a frozen frame", live_enemy_count);
         if (active_formation_count != before.active_formation_count)
             return broken("formation count changed in a frozen frame", active_formation_count);
         return {};
@@ -129,7 +136,8 @@ std::string check_run(const Before& before) {
         return text;
     }
     if (player.gauge < 0 || player.gauge > GAUGE_MAX) return broken("gauge outside 0..9", player.gauge);
-    if (player.sprite_frame < 0 || player.sprite_frame > PLAYER_FRAME_LAST) return broken("player sprite frame out of range", player.sprite_frame);
+    if (player.sprite_frame < 0 || player.sprite_frame > PLAYER_FRAME_LAST)
+        return broken("player sprite frame out of range", player.sprite_frame);
     if (!finite(player.x, player.y)) return broken("player position not finite", 0);
     if (score < 0) return broken("negative score", score);
     if (before.score >= 0 && score < before.score) return broken("score went down within a run", score);

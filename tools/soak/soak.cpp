@@ -22,13 +22,13 @@
 #include "core/save.h"
 #include "core/scene.h"
 #include "invariants.h"
-#include "script.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "screens/results_scene.h"
 #include "screens/title_scene.h"
+#include "script.h"
 #include "shell/dispatch.h"
 #include "world/enemies/enemies.h"
 #include "world/player/player.h"
@@ -50,7 +50,7 @@ struct Keys {
 // other run it plays blind instead, which loses far more hearts to falls and the view's
 // edge and so reaches the deaths that an attentive player rarely sees.
 class Monkey {
-  public:
+public:
     explicit Monkey(uint32_t seed) : random_(seed) {}
 
     Keys play(int frame) {
@@ -94,7 +94,7 @@ class Monkey {
     // A menu press lasts one frame and is followed by a released frame.
     bool press(int frame) { return frame % 2 == 0; }
 
-  private:
+private:
     static constexpr double HOVER_BELOW_CENTRE = 10;
     static constexpr double FALLING_FAST = 2.0;
     static constexpr double REACH_X = 70, REACH_Y = 40;
@@ -204,7 +204,8 @@ std::string check_results_entry(const SaveData& before, int32_t run_difficulty, 
         return text;
     }
     expected.cleared[run_difficulty] = 1;
-    if (std::memcmp(&expected, &save_data, sizeof expected) != 0) return "results changed more of the save than the run";
+    if (std::memcmp(&expected, &save_data, sizeof expected) != 0)
+        return "results changed more of the save than the run";
     for (int32_t d = 0; d < DIFFICULTIES; ++d) {
         for (int32_t r = 1; r < SCORE_ROWS; ++r) {
             if (save_data.high_scores[d][r - 1] < save_data.high_scores[d][r]) return "a score table is out of order";
@@ -249,7 +250,8 @@ int main(int argc, char** argv) {
         else if (arg == "--keep-going") keep_going = true;
         else if (arg == "--replays" && i + 1 < argc) replay_dir = argv[++i];
         else {
-            std::fprintf(stderr, "usage: vorlank-soak --data DIR [--replays DIR] [--frames N] [--seed S] [--keep-going]\n");
+            std::fprintf(stderr,
+                         "usage: vorlank-soak --data DIR [--replays DIR] [--frames N] [--seed S] [--keep-going]\n");
             return 2;
         }
     }
@@ -295,8 +297,8 @@ int main(int argc, char** argv) {
     for (long long frame = 0; frame < frame_limit; ++frame) {
         // A run chosen on the title: every other one is replayed where the replays allow,
         // alternately whole and from its last stage, seeded as its first script was made.
-        if (run_chosen && runs_chosen++ % 2 == 1 && scene == SCENE_GAMEPLAY && scene_enter == 1 &&
-            difficulty >= 0 && difficulty < DIFFICULTIES && replays.complete[difficulty]) {
+        if (run_chosen && runs_chosen++ % 2 == 1 && scene == SCENE_GAMEPLAY && scene_enter == 1 && difficulty >= 0 &&
+            difficulty < DIFFICULTIES && replays.complete[difficulty]) {
             replay = Replay{difficulty, figures.replayed_runs % 2 == 0 ? 0 : RUN_STAGES - 1, 0};
             stage_index = replay.stage;
             seed_random(replays.scripts[replay.difficulty][replay.stage].seed);
@@ -394,26 +396,27 @@ int main(int argc, char** argv) {
             ++figures.broken_frames;
             const std::string kind = problem.substr(0, problem.find(" ("));
             if (reported.insert(kind).second)
-                std::fprintf(stderr, "vorlank-soak: frame %lld (scene %d, difficulty %d, stage %d): %s\n", frame,
-                             scene, difficulty, stage_number, problem.c_str());
+                std::fprintf(stderr, "vorlank-soak: frame %lld (scene %d, difficulty %d, stage %d): %s\n", frame, scene,
+                             difficulty, stage_number, problem.c_str());
             if (!keep_going) break;
         }
         if (score > figures.best_score) figures.best_score = score;
         previous_scene = scene;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("soak: %lld frames (%lld in play) in %.1f s, runs EASY %lld NORMAL %lld HARD %lld, "
-                "stages started %lld, results reached %lld, game overs %lld, rankings %lld, best score %lld: %s\n",
-                figures.frames, figures.gameplay_frames, seconds, figures.runs[0], figures.runs[1], figures.runs[2],
-                figures.stages_started, figures.results_reached, figures.game_overs, figures.rankings,
-                figures.best_score,
-                figures.broken_frames == 0 ? "every invariant held" : "INVARIANTS BROKEN");
+    std::printf(
+        "soak: %lld frames (%lld in play) in %.1f s, runs EASY %lld NORMAL %lld HARD %lld, "
+        "stages started %lld, results reached %lld, game overs %lld, rankings %lld, best score %lld: %s\n",
+        figures.frames, figures.gameplay_frames, seconds, figures.runs[0], figures.runs[1], figures.runs[2],
+        figures.stages_started, figures.results_reached, figures.game_overs, figures.rankings, figures.best_score,
+        figures.broken_frames == 0 ? "every invariant held" : "INVARIANTS BROKEN");
     std::printf("soak: last hearts lost to the time limit %lld, to a fall %lld, to enemies or the view edge %lld\n",
                 figures.deaths_time, figures.deaths_fall, figures.deaths_other);
-    std::printf("soak: replayed runs %lld (cleared to the results %lld, lost their way %lld), results pages %lld, "
-                "save writes checked against the file %lld\n",
-                figures.replayed_runs, figures.replays_cleared, figures.replays_diverged, figures.results_entries,
-                figures.save_writes);
+    std::printf(
+        "soak: replayed runs %lld (cleared to the results %lld, lost their way %lld), results pages %lld, "
+        "save writes checked against the file %lld\n",
+        figures.replayed_runs, figures.replays_cleared, figures.replays_diverged, figures.results_entries,
+        figures.save_writes);
     if (figures.broken_frames > 0) std::printf("soak: %lld frames broke an invariant\n", figures.broken_frames);
     std::filesystem::remove_all(scratch, error);
     return figures.broken_frames == 0 ? 0 : 1;

@@ -110,8 +110,7 @@ int main(int argc, char** argv) {
             const std::vector<std::string> play = check_stage_play(stage, in);
             if (play_warnings)
                 for (const std::string& p : play) std::cerr << "warning: " << p << "\n";
-            else
-                problems.insert(problems.end(), play.begin(), play.end());
+            else problems.insert(problems.end(), play.begin(), play.end());
             if (!report(problems)) return 1;
         }
         return write_stage(stage, out) ? 0 : 1;

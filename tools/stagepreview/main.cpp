@@ -43,14 +43,14 @@ constexpr Rgb OUTLINE{40, 40, 40};
 constexpr Rgb UNKNOWN{0, 0, 0};
 // One colour per enemy type 1..10.
 constexpr Rgb ENEMY_COLORS[] = {
-    {230, 80, 0},  {200, 0, 200}, {120, 80, 0},   {180, 0, 0},   {255, 255, 0},
-    {140, 0, 0},   {90, 0, 40},   {0, 160, 160}, {0, 90, 255},  {255, 120, 180},
+    {230, 80, 0}, {200, 0, 200}, {120, 80, 0},  {180, 0, 0},  {255, 255, 0},
+    {140, 0, 0},  {90, 0, 40},   {0, 160, 160}, {0, 90, 255}, {255, 120, 180},
 };
 
 // World coordinates are taken as int64 and clipped, so no stage value can overflow them.
 struct Canvas {
     int32_t width, height;
-    int32_t origin_x, origin_y;  // world point drawn at pixel (0, 0)
+    int32_t origin_x, origin_y;   // world point drawn at pixel (0, 0)
     std::vector<uint8_t> pixels;  // RGB
 
     void put(int64_t wx, int64_t wy, Rgb c) {
@@ -149,13 +149,10 @@ void draw_camera_event(Canvas& canvas, const StageEvent& e) {
         case EVENT_SCROLL_LIMIT:
             if (selector == 0) canvas.vertical(e.x, LIMIT_LEFT, 2, 0);
             else if (selector == 1) canvas.vertical(e.x, LIMIT_RIGHT, 2, 0);
-            else if (selector == 2 || selector == 3)
-                canvas.fill(x, y - 1, x + 2 * VIEW_HALF_W, y + 1, LIMIT_VERTICAL);
+            else if (selector == 2 || selector == 3) canvas.fill(x, y - 1, x + 2 * VIEW_HALF_W, y + 1, LIMIT_VERTICAL);
             break;
         case EVENT_AUTO_SCROLL:
-        case EVENT_AUTO_SCROLL_HERE:
-            canvas.vertical(e.x, AUTO_SCROLL, digit == 9 ? 1 : 3, digit == 9 ? 4 : 12);
-            break;
+        case EVENT_AUTO_SCROLL_HERE: canvas.vertical(e.x, AUTO_SCROLL, digit == 9 ? 1 : 3, digit == 9 ? 4 : 12); break;
         case EVENT_CAMERA_PAN:
             canvas.vertical(e.x, PAN, p / 10 == 2 ? 5 : 2, p / 10 == 1 ? 6 : 0);
             canvas.fill(x - 8, y - 8, x + 8, y + 8, PAN);
@@ -255,8 +252,10 @@ int main(int argc, char** argv) {
     x0 = std::max<int64_t>(x0, INT32_MIN);
     y0 = std::max<int64_t>(y0, INT32_MIN);
     Canvas canvas{static_cast<int32_t>(std::min(x1 - x0, MAX_CANVAS_WIDTH)),
-                  static_cast<int32_t>(std::min(y1 - y0, MAX_CANVAS_HEIGHT)), static_cast<int32_t>(x0),
-                  static_cast<int32_t>(y0), {}};
+                  static_cast<int32_t>(std::min(y1 - y0, MAX_CANVAS_HEIGHT)),
+                  static_cast<int32_t>(x0),
+                  static_cast<int32_t>(y0),
+                  {}};
     canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height * 3, 0);
     canvas.fill(canvas.origin_x, canvas.origin_y, canvas.origin_x + canvas.width, canvas.origin_y + canvas.height, SKY);
 

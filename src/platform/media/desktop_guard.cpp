@@ -16,8 +16,8 @@ namespace {
 constexpr int EXIT_STATUS = 1;  // as every other end of the game
 constexpr unsigned QUIT_GRACE_SECONDS = 1;
 
-volatile sig_atomic_t starting = 0;   // the window is not open yet
-volatile sig_atomic_t quitting = 0;   // a signal asked the game to quit
+volatile sig_atomic_t starting = 0;  // the window is not open yet
+volatile sig_atomic_t quitting = 0;  // a signal asked the game to quit
 
 void say(const char* line) {
     const ssize_t ignored = write(STDERR_FILENO, line, std::strlen(line));

@@ -22,7 +22,7 @@ namespace vorlank::media {
 namespace {
 
 constexpr int MIX_CHANNELS = 8;
-constexpr uint64_t MIX_RATE = 22050;         // the rate and block the game opens the device with
+constexpr uint64_t MIX_RATE = 22050;  // the rate and block the game opens the device with
 constexpr uint64_t MIX_BLOCK_FRAMES = 1024;
 constexpr int KEY_CODES = 512;
 constexpr int JOYSTICKS = 4;
@@ -38,7 +38,7 @@ struct ChunkRecord {
 };
 
 struct MixChannel {
-    bool held;         // kept busy by set_free_channels
+    bool held;  // kept busy by set_free_channels
     bool playing;
     uint32_t free_at;  // fake tick of the callback that mixes the sound's last frame
 };
@@ -297,9 +297,7 @@ void play_music(Music music, int loops) {
     state().music_log.push_back("play " + std::to_string(loops) + (music ? "" : " (none)"));
 }
 void halt_music() { state().music_log.push_back("halt"); }
-void free_music(Music music) {
-    state().music_log.push_back(music ? "free" : "free (none)");
-}
+void free_music(Music music) { state().music_log.push_back(music ? "free" : "free (none)"); }
 void fade_out_music(int ms) { state().music_log.push_back("fade " + std::to_string(ms)); }
 
 // ---- input ----

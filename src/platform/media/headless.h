@@ -11,9 +11,9 @@ namespace vorlank::media::headless {
 
 struct Quad {
     Vertex corners[4];
-    uint8_t color[4];   // current colour when the quad was emitted
-    bool textured;      // texturing was on
-    uint32_t texture;   // bound GL name when the quad was emitted
+    uint8_t color[4];  // current colour when the quad was emitted
+    bool textured;     // texturing was on
+    uint32_t texture;  // bound GL name when the quad was emitted
     // Texture matrix scale in force (tex_width, tex_height of the bound slot); texture
     // coordinates divided by these give the normalised coordinates GL would use.
     double texture_scale_u, texture_scale_v;
@@ -23,7 +23,7 @@ struct PlayedSound {
     int channel;
     int left, right;
     Chunk chunk;
-    std::string path;  // the file the chunk was loaded from
+    std::string path;      // the file the chunk was loaded from
     uint64_t first_frame;  // the device frame at which the mixer's callback first mixes it
 };
 

@@ -55,7 +55,6 @@ constexpr int VIDEO_BPP = 32;
 constexpr int FIRST_FREE_CHANNEL = -1;
 constexpr int PLAY_ONCE = 0;
 constexpr int NO_TIME_LIMIT = -1;
-constexpr long NAP_NS = 100000;  // 100 us
 
 // What GL was last told, starting from the defaults of a new context (the colour: what
 // it will have been told once the held run is drawn).
@@ -88,7 +87,7 @@ struct RunCall {
 struct Run {
     std::vector<RunCall> calls;
     int quads = 0;
-    bool all_opaque = true;  // every quad at full colour alpha
+    bool all_opaque = true;     // every quad at full colour alpha
     bool fills_screen = false;  // the first quad is an untextured fill of the whole screen
 };
 Run run;
@@ -109,9 +108,7 @@ void forget_gl_state() {
     premultiplied_textures.clear();
 }
 
-bool premultiplied_texture(GLuint name) {
-    return name < premultiplied_textures.size() && premultiplied_textures[name];
-}
+bool premultiplied_texture(GLuint name) { return name < premultiplied_textures.size() && premultiplied_textures[name]; }
 
 // Corners in the order fill_rect gives them (the winding that survives the culling)
 // around at least the whole projected area, which must have y growing downward.
@@ -130,8 +127,7 @@ void set_premultiplied_blend(bool on) {
 
 // The blend the held run is drawn with.
 void choose_blend() {
-    set_premultiplied_blend(!plain_drawing && run.all_opaque &&
-                            (!gl.texturing || premultiplied_texture(gl.texture)));
+    set_premultiplied_blend(!plain_drawing && run.all_opaque && (!gl.texturing || premultiplied_texture(gl.texture)));
 }
 
 // Draws the held run: its calls as they came, inside one glBegin/glEnd from the first
@@ -277,7 +273,7 @@ int init() {
         setenv(GL_SCALING_VARIABLE, "0", 1);
         gl_scaling = false;
     }
-    ticks();  // the clock counts from here
+    ticks();                           // the clock counts from here
     guard::install_signal_handlers();  // before SDL's, which would only queue a quit
     guard::watch_start_up(DISPLAY_ANSWER_SECONDS);
     // Audio and the joysticks start with their first use, after the window's first frame.
@@ -663,9 +659,7 @@ void* joystick_open(int index) {
 // The joystick subsystem starts only after the question's first frame, and Debian's
 // classic SDL 1.2 walks a list that exists only once it has started: asked before, it
 // reads through a null pointer. sdl12-compat answers 0 then.
-bool joystick_opened(int index) {
-    return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_JoystickOpened(index) != 0;
-}
+bool joystick_opened(int index) { return SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_JoystickOpened(index) != 0; }
 #endif
 
 int16_t joystick_axis(void* joystick, int axis) {
@@ -706,6 +700,7 @@ void nap() {
 #ifdef __EMSCRIPTEN__
     SDL_Delay(1);  // the browser's loop never waits this finely
 #else
+    constexpr long NAP_NS = 100000;  // 100 us
     const timespec nap_time{0, NAP_NS};
     nanosleep(&nap_time, nullptr);
 #endif

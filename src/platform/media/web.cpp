@@ -21,9 +21,7 @@ extern "C" Uint8* SDL_GetKeyState(int* count);
 
 // The legacy GL emulation has only the float forms of these two.
 extern "C" void glVertex2d(GLdouble x, GLdouble y) { glVertex2f(static_cast<GLfloat>(x), static_cast<GLfloat>(y)); }
-extern "C" void glTexCoord2d(GLdouble s, GLdouble t) {
-    glTexCoord2f(static_cast<GLfloat>(s), static_cast<GLfloat>(t));
-}
+extern "C" void glTexCoord2d(GLdouble s, GLdouble t) { glTexCoord2f(static_cast<GLfloat>(s), static_cast<GLfloat>(t)); }
 
 namespace vorlank::media {
 
@@ -40,8 +38,8 @@ struct KeyPair {
     int game;
 };
 constexpr KeyPair SPECIAL_KEYS[] = {
-    {1106, 273}, {1105, 274}, {1103, 275}, {1104, 276},                // up, down, right, left
-    {1097, 277}, {1098, 278}, {1101, 279}, {1099, 280}, {1102, 281},  // insert, home, end, page up/down
+    {1106, 273}, {1105, 274}, {1103, 275}, {1104, 276},                            // up, down, right, left
+    {1097, 277}, {1098, 278}, {1101, 279}, {1099, 280}, {1102, 281},               // insert, home, end, page up/down
     {1082, 282}, {1083, 283}, {1084, 284}, {1085, 285}, {1086, 286}, {1087, 287},  // F1..F6
     {1088, 288}, {1089, 289}, {1090, 290}, {1091, 291}, {1092, 292}, {1093, 293},  // F7..F12
     {1128, 294}, {1129, 295}, {1130, 296},                                         // F13..F15
@@ -74,14 +72,16 @@ int game_key_code(int browser_code) {
 // 640x480 and locks the pointer; the whole page in full screen keeps the picture scaled
 // by the page's style, its shape kept. A refusal (no recent key or click) is no error.
 bool page_fullscreen(bool on) {
-    EM_ASM({
-        var page = document.documentElement;
-        if ($0 && !document.fullscreenElement && page.requestFullscreen) {
-            page.requestFullscreen().catch(function() {});
-        } else if (!$0 && document.fullscreenElement) {
-            document.exitFullscreen().catch(function() {});
-        }
-    }, on ? 1 : 0);
+    EM_ASM(
+        {
+            var page = document.documentElement;
+            if ($0 && !document.fullscreenElement && page.requestFullscreen) {
+                page.requestFullscreen().catch(function(){});
+            } else if (!$0 && document.fullscreenElement) {
+                document.exitFullscreen().catch(function(){});
+            }
+        },
+        on ? 1 : 0);
     return true;
 }
 
@@ -130,7 +130,9 @@ void drop_pending_events() {
     }
 }
 
-bool start_data_arrived() { return EM_ASM_INT({ return Module.vorlankStartReady ? 1 : 0; }) != 0; }
+bool start_data_arrived() {
+    return EM_ASM_INT({ return Module.vorlankStartReady ? 1 : 0; }) != 0;
+}
 
 void music_requested(const char* path, bool loaded) { late_music = loaded || path == nullptr ? "" : path; }
 
@@ -162,9 +164,11 @@ int32_t fast_forward_frames() {
 }
 
 void frame_done(uint32_t frames) {
-    EM_ASM({
-        if (Module.vorlankFrameDone) Module.vorlankFrameDone($0);
-    }, frames);
+    EM_ASM(
+        {
+            if (Module.vorlankFrameDone) Module.vorlankFrameDone($0);
+        },
+        frames);
 }
 
 void keep_persisted(const char* path) {
@@ -188,9 +192,10 @@ void keep_persisted(const char* path) {
     persisted_size = info.st_size;
     EM_ASM({
         if (Module.vorlankNoStorage) return;  // the page has said that nothing is kept
-        FS.syncfs(false, function(error) {
-            if (error) console.warn('vorlank: the save could not be stored: ' + error);
-        });
+        FS.syncfs(
+            false, function(error) {
+                if (error) console.warn('vorlank: the save could not be stored: ' + error);
+            });
     });
 }
 

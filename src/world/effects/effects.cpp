@@ -18,8 +18,8 @@ constexpr int32_t DUST_LAST_ANIMATED_AGE = 20;
 constexpr int32_t DUST_LAST_FRAME = 3;
 constexpr int32_t SPARK_SPIN = 6;
 constexpr double SPARK_SLOWDOWN = 0.96;
-constexpr int32_t STAR_CLOSING_STEPS = 15;   // the autopilot timer value at which stars meet
-constexpr double STAR_CLOSING_PITCH = 24;    // pixels per timer step, per axis
+constexpr int32_t STAR_CLOSING_STEPS = 15;  // the autopilot timer value at which stars meet
+constexpr double STAR_CLOSING_PITCH = 24;   // pixels per timer step, per axis
 constexpr double STAR_FALL_GRAVITY = 0.24;
 constexpr int32_t STAR_SPIN = 8;
 constexpr int32_t DIGIT_FADE_AGE = 30;
@@ -37,21 +37,21 @@ struct EffectKind {
 
 // One row per kind number; kinds without a row (0, 8) have no picture and no fading.
 constexpr EffectKind EFFECT_KIND_TABLE[EFFECT_KINDS] = {
-    {0, 0, 0, 0, 0},        // 0 free
-    {0, 0, 8, 8, 6},        // 1 EFFECT_DUST
-    {0, 8, 32, 32, 16},     // 2 EFFECT_SLASH
-    {0, 40, 16, 16, 8},     // 3 EFFECT_SPARK
-    {32, 8, 32, 32, 16},    // 4 EFFECT_AIR_SLASH
-    {0, 56, 32, 32, 16},    // 5 EFFECT_TRAIL_S
-    {0, 88, 48, 48, 16},    // 6 EFFECT_TRAIL_M
-    {0, 136, 64, 64, 16},   // 7 EFFECT_TRAIL_L
-    {0, 0, 0, 0, 0},        // 8 unused
-    {16, 40, 16, 16, 6},    // 9 EFFECT_BONUS_STAR (fades only while falling)
-    {64, 0, 8, 8, 8},       // 10 EFFECT_SPARKLE
-    {64, 8, 16, 16, 16},    // 11 EFFECT_APPEAR_1
-    {80, 8, 16, 16, 16},    // 12 EFFECT_APPEAR_2
-    {96, 8, 16, 16, 16},    // 13 EFFECT_APPEAR_3
-    {0, 208, 16, 24, 8},    // 14 EFFECT_DIGIT (fades from DIGIT_FADE_AGE; source by glyph)
+    {0, 0, 0, 0, 0},       // 0 free
+    {0, 0, 8, 8, 6},       // 1 EFFECT_DUST
+    {0, 8, 32, 32, 16},    // 2 EFFECT_SLASH
+    {0, 40, 16, 16, 8},    // 3 EFFECT_SPARK
+    {32, 8, 32, 32, 16},   // 4 EFFECT_AIR_SLASH
+    {0, 56, 32, 32, 16},   // 5 EFFECT_TRAIL_S
+    {0, 88, 48, 48, 16},   // 6 EFFECT_TRAIL_M
+    {0, 136, 64, 64, 16},  // 7 EFFECT_TRAIL_L
+    {0, 0, 0, 0, 0},       // 8 unused
+    {16, 40, 16, 16, 6},   // 9 EFFECT_BONUS_STAR (fades only while falling)
+    {64, 0, 8, 8, 8},      // 10 EFFECT_SPARKLE
+    {64, 8, 16, 16, 16},   // 11 EFFECT_APPEAR_1
+    {80, 8, 16, 16, 16},   // 12 EFFECT_APPEAR_2
+    {96, 8, 16, 16, 16},   // 13 EFFECT_APPEAR_3
+    {0, 208, 16, 24, 8},   // 14 EFFECT_DIGIT (fades from DIGIT_FADE_AGE; source by glyph)
 };
 
 const EffectKind& kind_row(int32_t kind) {
@@ -61,9 +61,7 @@ const EffectKind& kind_row(int32_t kind) {
 
 // The angle tables hold one turn; a direction from outside that range is the same
 // direction one or more turns away.
-int32_t table_angle(int32_t angle) {
-    return (angle % ANGLE_STEPS + ANGLE_STEPS) % ANGLE_STEPS;
-}
+int32_t table_angle(int32_t angle) { return (angle % ANGLE_STEPS + ANGLE_STEPS) % ANGLE_STEPS; }
 
 int32_t wrap_turn(int32_t angle) {
     if (angle < 0) return angle + ANGLE_STEPS;
@@ -93,8 +91,7 @@ void update_dust(Effect& effect) {
     effect.vx -= sign_of(effect.vx) * DUST_FRICTION;
     if (effect.vx > -DUST_FRICTION && effect.vx < DUST_FRICTION) effect.vx = 0;
     fade(effect, kind_row(EFFECT_DUST).alpha_step);
-    effect.frame =
-        effect.age < DUST_LAST_ANIMATED_AGE ? effect.age / DUST_FRAME_AGE : DUST_LAST_FRAME;
+    effect.frame = effect.age < DUST_LAST_ANIMATED_AGE ? effect.age / DUST_FRAME_AGE : DUST_LAST_FRAME;
 }
 
 // The velocity is recomputed before the speed drops, so it lags the speed by one update.
@@ -106,9 +103,8 @@ void update_spark(Effect& effect) {
 }
 
 double star_pinned_position(double player_position, double position) {
-    return player_position - sign_of(player_position - position) *
-                                 (STAR_CLOSING_STEPS - player.autopilot_timer) *
-                                 STAR_CLOSING_PITCH;
+    return player_position -
+           sign_of(player_position - position) * (STAR_CLOSING_STEPS - player.autopilot_timer) * STAR_CLOSING_PITCH;
 }
 
 // Until the player takes off, a star keeps its quadrant and closes in with the timer.
@@ -183,8 +179,7 @@ bool next_effect_slots_taken(int32_t count) {
     return true;
 }
 
-void spawn_effect(int32_t kind, double x, double y, double vx, double vy, int32_t param,
-                  int32_t angle) {
+void spawn_effect(int32_t kind, double x, double y, double vx, double vy, int32_t param, int32_t angle) {
     Effect& effect = effects[effect_cursor];
     if (effect.kind == 0) {
         const EffectKind& row = kind_row(kind);

@@ -55,8 +55,7 @@ inline uint32_t effect_slots_filled = 0;
 bool next_effect_slots_taken(int32_t count);
 // What `count` spawns into taken slots do: move the cursor on.
 inline void skip_effect_slots(int32_t count) { effect_cursor = (effect_cursor + count) % EFFECT_SLOTS; }
-void spawn_effect(int32_t kind, double x, double y, double vx, double vy, int32_t param,
-                  int32_t angle);
+void spawn_effect(int32_t kind, double x, double y, double vx, double vy, int32_t param, int32_t angle);
 void update_effects();
 
 }  // namespace vorlank

@@ -34,16 +34,16 @@ struct EnemyTypeRow {
 inline constexpr int32_t UNTOUCHABLE = -10000;
 
 inline constexpr EnemyTypeRow ENEMY_TYPE_ROWS[ENEMY_TYPES] = {
-    {0, 0, 24, 24, 8, 12, 1, 1, 1, 1},                       // 1 walker
-    {0, 24, 32, 32, 12, 16, 1, 0, 1, 1},                     // 2 homing flyer
-    {64, 0, 32, 48, 12, 24, 1, 1, 1, 1},                     // 3 gunner
-    {0, 56, 48, 48, 16, 24, 5, 1, 1, 0},                     // 4 brute A
-    {160, 0, 16, 16, 8, 4, 1, 1, 0, 1},                      // 5 shot
-    {0, 104, 48, 48, 16, 24, 5, 1, 1, 0},                    // 6 leaping brute
-    {0, 200, 48, 48, 16, 24, 5, 1, 1, 0},                    // 7 brute B
-    {96, 48, 24, 24, 8, 12, 1, 1, 1, 1},                     // 8 hopper
-    {96, 72, 32, 32, 12, 16, 1, 0, 1, 1},                    // 9 wave flyer
-    {144, 64, 8, 8, UNTOUCHABLE, UNTOUCHABLE, 1, 0, 0, 1},   // 10 heart pickup
+    {0, 0, 24, 24, 8, 12, 1, 1, 1, 1},                      // 1 walker
+    {0, 24, 32, 32, 12, 16, 1, 0, 1, 1},                    // 2 homing flyer
+    {64, 0, 32, 48, 12, 24, 1, 1, 1, 1},                    // 3 gunner
+    {0, 56, 48, 48, 16, 24, 5, 1, 1, 0},                    // 4 brute A
+    {160, 0, 16, 16, 8, 4, 1, 1, 0, 1},                     // 5 shot
+    {0, 104, 48, 48, 16, 24, 5, 1, 1, 0},                   // 6 leaping brute
+    {0, 200, 48, 48, 16, 24, 5, 1, 1, 0},                   // 7 brute B
+    {96, 48, 24, 24, 8, 12, 1, 1, 1, 1},                    // 8 hopper
+    {96, 72, 32, 32, 12, 16, 1, 0, 1, 1},                   // 9 wave flyer
+    {144, 64, 8, 8, UNTOUCHABLE, UNTOUCHABLE, 1, 0, 0, 1},  // 10 heart pickup
 };
 
 struct Enemy {
@@ -81,8 +81,7 @@ inline int32_t enemy_cursor = 0;      // slot the next spawn tries
 inline int32_t live_enemy_count = 0;  // counted by update_enemies
 
 void clear_enemies();
-void spawn_enemy(int32_t type, double x, double y, double vx, double vy, int32_t facing,
-                 int32_t appear_mode);
+void spawn_enemy(int32_t type, double x, double y, double vx, double vy, int32_t facing, int32_t appear_mode);
 void update_enemies();
 // While the effect table is full, each enemy's attack-box hits are applied in one go;
 // set, they go one by one as they do into a table with room. Both give the same world,

@@ -30,8 +30,7 @@ void clear_enemies() {
     enemy_cursor = 0;
 }
 
-void spawn_enemy(int32_t type, double x, double y, double vx, double vy, int32_t facing,
-                 int32_t appear_mode) {
+void spawn_enemy(int32_t type, double x, double y, double vx, double vy, int32_t facing, int32_t appear_mode) {
     Enemy& enemy = enemies[enemy_cursor];
     // A type without a row would leave a slot that is never updated or removed, so such
     // spawns are dropped; the cursor moves on as for any dropped spawn.

@@ -152,14 +152,12 @@ void spawn_hit_sparks(double mx, double my) {
         int32_t p = random_int() % ANGLE_STEPS;
         int32_t q = random_int() % 2;
         // The spark reads its direction from vx and its speed from vy.
-        spawn_effect(EFFECT_SPARK, mx + cos_scaled(a, SPARK_OFFSET), my + sin_scaled(a, SPARK_OFFSET),
-                     a, s * SPARK_SPEED_SCALE, q, p);
+        spawn_effect(EFFECT_SPARK, mx + cos_scaled(a, SPARK_OFFSET), my + sin_scaled(a, SPARK_OFFSET), a,
+                     s * SPARK_SPEED_SCALE, q, p);
     }
 }
 
-double knockout_spread() {
-    return (random_int() % KNOCKOUT_SPREAD - KNOCKOUT_SPREAD_CENTRE) * KNOCKOUT_SPREAD_SCALE;
-}
+double knockout_spread() { return (random_int() % KNOCKOUT_SPREAD - KNOCKOUT_SPREAD_CENTRE) * KNOCKOUT_SPREAD_SCALE; }
 
 void knock_out(Enemy& enemy, const AttackBox& box) {
     if (box.kind <= ORDINARY_ATTACK_MAX) player.heart_drop_counter += 1;
@@ -306,7 +304,8 @@ void apply_hits_to_full_table(Enemy& enemy, const BoxMask& hits) {
         BoxMask knocking = {hits[0], hits[1], hits[2], hits[3]};
         drop_first_hits(knocking, first_knockout);
         int32_t counted = 0;
-        for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) counted += bits_set(knocking[word] & ordinary_boxes[word]);
+        for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word)
+            counted += bits_set(knocking[word] & ordinary_boxes[word]);
         int32_t counter = player.heart_drop_counter;
         int32_t hearts = 0;
         if (counter >= HEART_DROP_KNOCKOUTS) {
@@ -351,8 +350,7 @@ BoxScore score_box(int32_t before, int64_t n, int32_t kind) {
         if (top < shown) return 0;
         return n - (shown - before) + 1;
     };
-    return {static_cast<int32_t>(top),
-            HIT_SCORE_STEP * (sum_of_counts + n) + n * special * SPECIAL_BONUS_STEP,
+    return {static_cast<int32_t>(top), HIT_SCORE_STEP * (sum_of_counts + n) + n * special * SPECIAL_BONUS_STEP,
             hits_showing_at_least(COMBO_SHOWN_FROM) + hits_showing_at_least(10)};
 }
 

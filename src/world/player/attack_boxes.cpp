@@ -49,8 +49,7 @@ int32_t direction(int32_t facing) { return 2 * facing - 1; }
 void update_slash(AttackBox& box) {
     // Lives through exactly one enemy update, then leaves its visible trace.
     if (box.age >= 1) {
-        spawn_effect(EFFECT_SLASH, box.x, box.y, direction(box.facing) * SLASH_EFFECT_SPEED, 0,
-                     box.facing, 0);
+        spawn_effect(EFFECT_SLASH, box.x, box.y, direction(box.facing) * SLASH_EFFECT_SPEED, 0, box.facing, 0);
         box.kind = ATTACK_EXPIRED;
     }
 }

@@ -151,8 +151,7 @@ void jump() {
 
 void flap() {
     const bool free_to_flap =
-        player.action == ACTION_NONE ||
-        (player.action == ACTION_AIR_SLASH && player.action_timer >= ATTACK_BOX_TIMER);
+        player.action == ACTION_NONE || (player.action == ACTION_AIR_SLASH && player.action_timer >= ATTACK_BOX_TIMER);
     if (player.airborne != 1 || !pressed(BUTTON_JUMP) || player.hurt_timer != 0 || !free_to_flap) {
         return;
     }
@@ -169,8 +168,8 @@ void flap() {
 
 void land_dive() {
     for (int32_t i = -2; i <= 2; ++i) {
-        spawn_effect(EFFECT_DUST, player.x + DUST_SPREAD * i, player.y + DUST_DROP,
-                     DIVE_DUST_SPEED * i, DUST_RISE, FLIP_X, 0);
+        spawn_effect(EFFECT_DUST, player.x + DUST_SPREAD * i, player.y + DUST_DROP, DIVE_DUST_SPEED * i, DUST_RISE,
+                     FLIP_X, 0);
     }
     camera.shake = DIVE_SHAKE;
     player.action = ACTION_NONE;
@@ -209,8 +208,8 @@ void advance_action_timer() {
 
 void fire_special() {
     // Interrupts whatever action runs: the hold counter, not the action, decides.
-    if (player.hurt_timer != 0 || player.button_hold[BUTTON_ATTACK] != SPECIAL_HOLD ||
-        held(BUTTON_DOWN) || player.gauge < SPECIAL_GAUGE_MIN) {
+    if (player.hurt_timer != 0 || player.button_hold[BUTTON_ATTACK] != SPECIAL_HOLD || held(BUTTON_DOWN) ||
+        player.gauge < SPECIAL_GAUGE_MIN) {
         return;
     }
     const int32_t kind = ATTACK_SPECIAL_S - 1 + player.gauge / GAUGE_PER_SPECIAL_SIZE;
@@ -243,10 +242,8 @@ void start_action() {
 
 void spawn_landing_dust(double vy_before_move) {
     if (player.airborne != 0 || vy_before_move < LANDING_DUST_VY) return;
-    spawn_effect(EFFECT_DUST, player.x - DUST_SPREAD, player.y + DUST_DROP, -LANDING_DUST_SPEED,
-                 DUST_RISE, FLIP_X, 0);
-    spawn_effect(EFFECT_DUST, player.x + DUST_SPREAD, player.y + DUST_DROP, LANDING_DUST_SPEED,
-                 DUST_RISE, 0, 0);
+    spawn_effect(EFFECT_DUST, player.x - DUST_SPREAD, player.y + DUST_DROP, -LANDING_DUST_SPEED, DUST_RISE, FLIP_X, 0);
+    spawn_effect(EFFECT_DUST, player.x + DUST_SPREAD, player.y + DUST_DROP, LANDING_DUST_SPEED, DUST_RISE, 0, 0);
 }
 
 void clamp_to_view_sides(int32_t move_result) {
@@ -273,8 +270,7 @@ void clamp_to_view_top_and_bottom() {
 
 void move_against_stage() {
     const double vy_before_move = player.vy;
-    const int32_t result =
-        move_box(player.x, player.y, player.vx, player.vy, PLAYER_HALF_WIDTH, PLAYER_HALF_HEIGHT);
+    const int32_t result = move_box(player.x, player.y, player.vx, player.vy, PLAYER_HALF_WIDTH, PLAYER_HALF_HEIGHT);
     player.airborne = (result & MOVE_AIRBORNE) != 0 ? 1 : 0;
     spawn_landing_dust(vy_before_move);
     clamp_to_view_sides(result);
@@ -314,8 +310,7 @@ int32_t air_slash_frame(int32_t timer) {
 
 void show_slash() {
     if (player.action_timer == ATTACK_BOX_TIMER) {
-        spawn_attack_box(ATTACK_SLASH, player.x + direction(player.facing) * SLASH_REACH, player.y,
-                         player.facing);
+        spawn_attack_box(ATTACK_SLASH, player.x + direction(player.facing) * SLASH_REACH, player.y, player.facing);
     }
     if (player.action_timer == ATTACK_SOUND_TIMER) request_sound(SOUND_SLASH, player_pan());
     player.sprite_frame = slash_frame(player.action_timer);
@@ -346,8 +341,8 @@ void show_on_ground(int32_t d) {
     }
     if (player.anim_counter == 1) {
         // Kicked up behind the feet, mirrored when facing left.
-        spawn_effect(EFFECT_DUST, player.x - DUST_SPREAD * d, player.y + DUST_DROP,
-                     -STEP_DUST_SPEED * d, DUST_RISE, 1 - player.facing, 0);
+        spawn_effect(EFFECT_DUST, player.x - DUST_SPREAD * d, player.y + DUST_DROP, -STEP_DUST_SPEED * d, DUST_RISE,
+                     1 - player.facing, 0);
         request_sound(SOUND_STEP, player_pan());
     }
     // Counter 0 shows the second pose, 1..6 the first, 7..11 the second.

@@ -81,8 +81,7 @@ void spawn_death_sparks() {
         const int32_t g = random_angle();
         const int32_t t = random_int() % 2;
         spawn_effect(EFFECT_SPARK, player.x + cos_scaled(a, DEATH_SPARK_RING),
-                     player.y + sin_scaled(a, DEATH_SPARK_RING), a, s * DEATH_SPARK_SPEED_UNIT, t,
-                     g);
+                     player.y + sin_scaled(a, DEATH_SPARK_RING), a, s * DEATH_SPARK_SPEED_UNIT, t, g);
     }
 }
 
@@ -131,8 +130,7 @@ int32_t player_pan() { return pan_offset_of(player.x); }
 void spawn_player_sparkles() {
     for (int32_t i = 0; i < SPARKLES; ++i) {
         const int32_t a = random_angle();
-        spawn_effect(EFFECT_SPARKLE, player.x, player.y,
-                     cos_scaled(a, SPARKLE_RADIUS) * SPARKLE_SCALE,
+        spawn_effect(EFFECT_SPARKLE, player.x, player.y, cos_scaled(a, SPARKLE_RADIUS) * SPARKLE_SCALE,
                      sin_scaled(a, SPARKLE_RADIUS) * SPARKLE_SCALE, 0, 0);
     }
 }
@@ -256,8 +254,7 @@ void update_automatic_flight() {
     }
     if (player.autopilot_spring_frames > 0) player.autopilot_spring_frames -= 1;
     const bool aimed = player.autopilot_has_target == 1;
-    steer_flight(aimed ? player.autopilot_target_x : camera.x,
-                 aimed ? player.autopilot_target_y : camera.y);
+    steer_flight(aimed ? player.autopilot_target_x : camera.x, aimed ? player.autopilot_target_y : camera.y);
 }
 
 }  // namespace vorlank

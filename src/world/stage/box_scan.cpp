@@ -264,8 +264,8 @@ inline bool binned_slots(const BoxBins& bins, double c, double h, BoxMask& found
 }
 
 bool float_compares_hold(const BoxColumns& c, const Query& q) {
-    return c.beyond_float_count == 0 && !beyond_float(q.x) && !beyond_float(q.y) &&
-           !beyond_float(q.half_width) && !beyond_float(q.half_height);
+    return c.beyond_float_count == 0 && !beyond_float(q.x) && !beyond_float(q.y) && !beyond_float(q.half_width) &&
+           !beyond_float(q.half_height);
 }
 
 }  // namespace
@@ -276,8 +276,7 @@ BoxColumns empty_box_columns() {
     return columns;
 }
 
-void set_box_column(BoxColumns& columns, int32_t slot, double x, double y, double half_width,
-                    double half_height) {
+void set_box_column(BoxColumns& columns, int32_t slot, double x, double y, double half_width, double half_height) {
     columns.x[slot] = x;
     columns.y[slot] = y;
     columns.half_width[slot] = half_width;

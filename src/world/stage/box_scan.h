@@ -44,8 +44,7 @@ struct BoxColumns {
 
 // Columns with no slot that can be found.
 BoxColumns empty_box_columns();
-void set_box_column(BoxColumns& columns, int32_t slot, double x, double y, double half_width,
-                    double half_height);
+void set_box_column(BoxColumns& columns, int32_t slot, double x, double y, double half_width, double half_height);
 void clear_box_column(BoxColumns& columns, int32_t slot);
 
 // Bit k of word w stands for slot 64 * w + k.

@@ -44,8 +44,7 @@ bool has(int32_t flags, int32_t bit) { return (flags & bit) != 0; }
 
 // Both axes' checks hold, or the axis does not take part.
 bool auto_scroll_within(double distance) {
-    return (!has(auto_scroll_flags, SCROLL_X) ||
-            std::fabs(auto_scroll_x - camera.x) < distance) &&
+    return (!has(auto_scroll_flags, SCROLL_X) || std::fabs(auto_scroll_x - camera.x) < distance) &&
            (!has(auto_scroll_flags, SCROLL_Y) || std::fabs(auto_scroll_y - camera.y) < distance);
 }
 
@@ -57,17 +56,14 @@ void finish_pan() {
 void step_auto_scroll_point() {
     if (wave_cleared == 1) {
         // A cleared bonus wave makes the scroll speed up for the rest of it.
-        if (has(auto_scroll_flags, SCROLL_X))
-            auto_scroll_vx += sign_of(auto_scroll_vx) * AUTO_SCROLL_SPEED_UP;
-        if (has(auto_scroll_flags, SCROLL_Y))
-            auto_scroll_vy += sign_of(auto_scroll_vy) * AUTO_SCROLL_SPEED_UP;
+        if (has(auto_scroll_flags, SCROLL_X)) auto_scroll_vx += sign_of(auto_scroll_vx) * AUTO_SCROLL_SPEED_UP;
+        if (has(auto_scroll_flags, SCROLL_Y)) auto_scroll_vy += sign_of(auto_scroll_vy) * AUTO_SCROLL_SPEED_UP;
     }
     auto_scroll_x += auto_scroll_vx;
     auto_scroll_y += auto_scroll_vy;
 }
 
-void lock_axis(double& target, double& position, double& velocity, double point,
-               double point_velocity) {
+void lock_axis(double& target, double& position, double& velocity, double point, double point_velocity) {
     target = point;
     position = point;
     velocity = point_velocity;
@@ -108,8 +104,7 @@ void promote_pending_limits() {
     if (pending_left >= 0 && pending_left + double{HALF_VIEW_W} <= camera.x) limit_left = pending_left;
     if (pending_right >= 0 && camera.x <= pending_right - double{HALF_VIEW_W}) limit_right = pending_right;
     if (pending_top >= 0 && pending_top + double{HALF_VIEW_H} <= camera.y) limit_top = pending_top;
-    if (pending_bottom >= 0 && camera.y <= pending_bottom - double{HALF_VIEW_H})
-        limit_bottom = pending_bottom;
+    if (pending_bottom >= 0 && camera.y <= pending_bottom - double{HALF_VIEW_H}) limit_bottom = pending_bottom;
 }
 
 // Right after left and bottom after top: when two limits are closer than a screen,
@@ -135,8 +130,8 @@ void apply_friction(double& velocity) {
 // The step grows with the distance and the speed; the wobble keeps it from looking
 // mechanical (factor 701 to 900).
 double move_step(int32_t wobble, double target, double position, double velocity) {
-    return (SPEED_BASE + cos_scaled(wobble, WOBBLE_AMPLITUDE)) *
-           (std::fabs(target - position) + std::fabs(velocity)) * velocity * SPEED_FACTOR;
+    return (SPEED_BASE + cos_scaled(wobble, WOBBLE_AMPLITUDE)) * (std::fabs(target - position) + std::fabs(velocity)) *
+           velocity * SPEED_FACTOR;
 }
 
 int32_t advance_wobble(int32_t wobble) {
@@ -168,8 +163,7 @@ void reset_camera() {
 
 // A goal pan stays inert until the camera comes within reach of it.
 bool pan_in_charge() {
-    return pan_flags > 0 &&
-           (!has(pan_flags, PAN_GOAL) || std::fabs(camera.x - pan_x) < GOAL_PAN_REACH);
+    return pan_flags > 0 && (!has(pan_flags, PAN_GOAL) || std::fabs(camera.x - pan_x) < GOAL_PAN_REACH);
 }
 
 void advance_camera_script() {
@@ -182,8 +176,7 @@ void advance_camera_script() {
     if (auto_scroll_flags > 0) {
         if (wave_cleared) {
             auto_scroll_flags = 0;
-        } else if (auto_scroll_state == AUTO_SCROLL_JOIN ||
-                   auto_scroll_state == AUTO_SCROLL_LOCKED) {
+        } else if (auto_scroll_state == AUTO_SCROLL_JOIN || auto_scroll_state == AUTO_SCROLL_LOCKED) {
             finish_pan();  // a running auto-scroll cancels the pan
         }
     }

@@ -78,8 +78,7 @@ void run_triggered_formation(Formation& formation, int32_t t) {
         }
     }
     // The entry table holds 64 entries whatever the file's count says.
-    while (formation.cursor < entry_count && formation.cursor < FORMATION_ENTRIES &&
-           formation.spawned < quota &&
+    while (formation.cursor < entry_count && formation.cursor < FORMATION_ENTRIES && formation.spawned < quota &&
            stage_data.formation_entries[t][formation.cursor].delay <= formation.timer) {
         take_entry(formation, stage_data.formation_entries[t][formation.cursor]);
     }

@@ -22,8 +22,14 @@ constexpr int32_t PAN_ONLY_AFTER_WAVE = 1;
 constexpr int32_t PAN_TO_GOAL = 2;
 
 enum LimitSelector : int32_t {
-    SET_LEFT, SET_RIGHT, SET_TOP, SET_BOTTOM,
-    CLEAR_LEFT, CLEAR_RIGHT, CLEAR_TOP, CLEAR_BOTTOM,
+    SET_LEFT,
+    SET_RIGHT,
+    SET_TOP,
+    SET_BOTTOM,
+    CLEAR_LEFT,
+    CLEAR_RIGHT,
+    CLEAR_TOP,
+    CLEAR_BOTTOM,
 };
 
 void run_enemy_event(const StageEvent& event) {
@@ -154,8 +160,7 @@ void run_stage_script() {
     // order, so that fractional camera positions round the same way on every build.
     const double margin = SCRIPT_LOOKAHEAD - VIEW_HALF_WIDTH;
     while (script_cursor >= 0 && script_cursor < event_count &&
-           static_cast<double>(stage_data.events[script_cursor].x) <
-               camera.x + VIEW_HALF_WIDTH + margin) {
+           static_cast<double>(stage_data.events[script_cursor].x) < camera.x + VIEW_HALF_WIDTH + margin) {
         run_event(stage_data.events[script_cursor]);
         script_cursor += 1;
     }

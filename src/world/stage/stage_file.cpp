@@ -16,15 +16,13 @@ namespace vorlank {
 namespace {
 
 uint32_t read_u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 int32_t read_i32(const uint8_t* p) { return static_cast<int32_t>(read_u32(p)); }
 
-int16_t read_i16(const uint8_t* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
+int16_t read_i16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
 
 void write_i32(uint8_t* p, int32_t value) {
     const uint32_t u = static_cast<uint32_t>(value);
@@ -161,8 +159,7 @@ bool decode_stage(const uint8_t* bytes, size_t size, StageData& data) {
     std::memcpy(data.unread, bytes + STAGE_OFFSET_UNREAD, sizeof data.unread);
     for (int32_t i = 0; i < OBJECT_SHAPES; ++i)
         decode_shape(bytes + STAGE_OFFSET_SHAPES + i * OBJECT_SHAPE_SIZE, data.object_shapes[i]);
-    for (int32_t i = 0; i < OBJECT_TYPES; ++i)
-        data.object_anchors[i] = read_i32(bytes + STAGE_OFFSET_ANCHORS + 4 * i);
+    for (int32_t i = 0; i < OBJECT_TYPES; ++i) data.object_anchors[i] = read_i32(bytes + STAGE_OFFSET_ANCHORS + 4 * i);
     for (int32_t t = 0; t < FORMATION_TABLES; ++t) {
         data.formation_entry_counts[t] = read_i32(bytes + STAGE_OFFSET_ENTRY_COUNTS + 4 * t);
         data.formation_quotas[t] = read_i32(bytes + STAGE_OFFSET_QUOTAS + 4 * t);
@@ -185,8 +182,7 @@ void encode_stage(const StageData& data, uint8_t out[STAGE_FILE_SIZE]) {
     std::memcpy(out + STAGE_OFFSET_UNREAD, data.unread, sizeof data.unread);
     for (int32_t i = 0; i < OBJECT_SHAPES; ++i)
         encode_shape(data.object_shapes[i], out + STAGE_OFFSET_SHAPES + i * OBJECT_SHAPE_SIZE);
-    for (int32_t i = 0; i < OBJECT_TYPES; ++i)
-        write_i32(out + STAGE_OFFSET_ANCHORS + 4 * i, data.object_anchors[i]);
+    for (int32_t i = 0; i < OBJECT_TYPES; ++i) write_i32(out + STAGE_OFFSET_ANCHORS + 4 * i, data.object_anchors[i]);
     for (int32_t t = 0; t < FORMATION_TABLES; ++t) {
         write_i32(out + STAGE_OFFSET_ENTRY_COUNTS + 4 * t, data.formation_entry_counts[t]);
         write_i32(out + STAGE_OFFSET_QUOTAS + 4 * t, data.formation_quotas[t]);

@@ -73,8 +73,7 @@ void place_object(StageObject& object, int32_t type, double x, double y) {
     object.sprite_h = shape.sprite_h;
 }
 
-bool overlaps(const StageObject& object, double x, double y, int32_t half_width,
-              int32_t half_height) {
+bool overlaps(const StageObject& object, double x, double y, int32_t half_width, int32_t half_height) {
     return std::fabs(object.x - x) < half_width + object.half_width &&
            std::fabs(object.y - y) < half_height + object.half_height;
 }
@@ -102,8 +101,8 @@ void find_reach(BoxMask& reach, double x, int32_t half_width) { strict_reach_x(s
 // reaches it, with the plain overlap test. A hit that moves x finds the reach again,
 // and the scan goes on after the slot it hit.
 template <typename OnHit>
-void resolve_in_slot_order(BoxMask& reach, const double& x, const double& y, int32_t half_width,
-                           int32_t half_height, OnHit on_hit) {
+void resolve_in_slot_order(BoxMask& reach, const double& x, const double& y, int32_t half_width, int32_t half_height,
+                           OnHit on_hit) {
     for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
         uint64_t candidates = reach[word];
         while (candidates != 0) {
@@ -151,8 +150,7 @@ void spawn_stage_object(int32_t type, double x, double y) {
     stage_object_cursor = (stage_object_cursor + 1) % STAGE_OBJECT_SLOTS;
 }
 
-int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_width,
-                 int32_t half_height) {
+int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_width, int32_t half_height) {
     int32_t result = MOVE_AIRBORNE;
 
     // Once vx is 0 after the first hit, a further overlap puts x on that object's centre

@@ -38,7 +38,6 @@ void clear_stage_objects();
 // that writes stage_objects directly (a snapshot restore, a test) calls this after.
 void refresh_stage_object_boxes();
 void spawn_stage_object(int32_t type, double x, double y);
-int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_width,
-                 int32_t half_height);
+int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_width, int32_t half_height);
 
 }  // namespace vorlank
