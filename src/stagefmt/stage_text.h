@@ -1,6 +1,7 @@
 // The stage source format (assets/stages/*.stage): a readable text that compiles to the
 // binary stage image and back, and the checker that judges a stage playable.
-// Used by the tools and the fuzzers; the game itself reads only the binary image.
+// Used by the tools and the fuzzers; the game itself reads only the binary image. Read in
+// stage_text_read.cpp, written in stage_text_write.cpp, checked in stage_check.cpp.
 #pragma once
 #include <cstdint>
 #include <string>
