@@ -1,63 +1,14 @@
-// Program entry: the start-up order and the main loop, one pass per frame.
-#include <unistd.h>
-
-#include <climits>
-#include <cstdio>
+// Program entry: the start-up, then the main loop, one pass per frame.
 #include <cstdlib>
 #include <ctime>
 
-#include "core/resources.h"
 #include "core/scene.h"
-#include "platform/controls.h"
-#include "platform/input.h"
-#include "platform/random.h"
-#include "platform/window.h"
-#include "shell/data_check.h"
-#include "shell/dispatch.h"
-#include "shell/question.h"
-
-namespace {
-
-constexpr const char* WINDOW_CAPTION = "Vorlank";
-constexpr int32_t WINDOW_WIDTH = 640;
-constexpr int32_t WINDOW_HEIGHT = 480;
-constexpr int32_t WINDOWED = 0;
-constexpr int32_t HIDE_CURSOR = 1;
-constexpr int32_t FRAMES_PER_PASS = 1;
-// The game has always ended this way, whether by Escape or the close button.
-constexpr int EXIT_STATUS = 1;
-
-// Said before the window opens, so that it is the first thing a terminal shows.
-void report_missing_data() {
-    char here[PATH_MAX];
-    const std::string shown = getcwd(here, sizeof here) != nullptr ? here : "the working directory";
-    const std::string line = vorlank::missing_data_line(".", shown);
-    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-void finish_start_up() {
-    vorlank::open_audio_and_joysticks();
-    vorlank::load_resources();
-}
-
-}  // namespace
+#include "shell/main_loop.h"
 
 int main() {
     using namespace vorlank;
-    seed_random(static_cast<uint32_t>(std::time(nullptr)));
-    report_missing_data();
-    // The question is the window's first content, drawn with the game's own font, so the
-    // window opens first and goes full screen on Yes. It needs nothing but the window and
-    // the font: the sound, the joysticks and the other pictures come once it is shown.
-    open_window(WINDOW_CAPTION, WINDOW_WIDTH, WINDOW_HEIGHT, WINDOWED, HIDE_CURSOR);
-    load_controls(controls_file_path());  // the player's own bindings over the defaults
-    load_question_font();
-    if (ask_fullscreen(finish_start_up)) set_fullscreen(1);
-    while (quit_requested != 1) {
-        update_buttons();
-        run_scene_frame();
-        pace_frame(FRAMES_PER_PASS);
-        if (poll_quit_events() != 0) quit_requested = 1;
-    }
-    std::exit(EXIT_STATUS);
+    open_game_window(static_cast<uint32_t>(std::time(nullptr)));
+    ask_and_finish_start_up();
+    while (quit_requested != 1) run_main_pass();
+    std::exit(GAME_EXIT_STATUS);
 }

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# The real game under Xvfb with no data at all, or with every data file damaged (cut to
-# half its length or replaced by random bytes, in turn): it starts, goes through the logo
-# and the title into a run, plays on for a while, ends with status 1 on Escape and leaves
-# a whole save file behind. Each failure is said once: no data file is named in two lines,
+# The game under Xvfb (the scripted build: the real start-up, loop and backend) with no
+# data at all, or with every data file damaged (cut to half its length or replaced by
+# random bytes, in turn): it starts, goes through the logo and the title into a run,
+# plays on for some two thousand frames, ends on Escape and leaves a whole save file
+# behind. Each failure is said once: no data file is named in two lines,
 # and every damaged file the run cannot but refuse (each picture, the icon, the first EASY
 # stage) is named in one.
 # With a FIFO in place of a file of each kind (a picture, a sound, the music, the icon, a
 # stage), which a plain open would wait on for good, the same holds: each is refused at
 # once, in one line.
-#   damaged_data_test.sh GAME_BINARY no-data
-#   damaged_data_test.sh GAME_BINARY damaged DATA_DIR
-#   damaged_data_test.sh GAME_BINARY fifo DATA_DIR
+#   damaged_data_test.sh SCRIPTED_BINARY no-data
+#   damaged_data_test.sh SCRIPTED_BINARY damaged DATA_DIR
+#   damaged_data_test.sh SCRIPTED_BINARY fifo DATA_DIR
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
@@ -21,8 +22,7 @@ mode=$2
 data=${3:-}
 
 SAVE_SIZE=1072
-LOGO_SECONDS=4     # the logo scene runs about 140 frames before the title opens
-PLAY_SECONDS=25    # with the logo and title, some two thousand frames in all
+PLAY_CYCLES=110  # of 16 frames: flying right, slashing and flapping
 FIFOS="img_font0 0.wav bgm4.ogg icon.bmp stg_00"  # stg_00: the first EASY stage
 
 vk_setup
@@ -65,41 +65,22 @@ keep_damaged_data() {
   rm -rf "$kept" && cp -r "$game_data" "$kept" && echo "damaged data kept in $kept" >&2
 }
 
-alive_or_fail() {
-  kill -0 "$VK_GAME_PID" 2>/dev/null && return 0
-  keep_damaged_data
-  wait "$VK_GAME_PID"
-  vk_fail "the game ended by itself with status $? $1"
-}
-
 vk_start_xvfb
-vk_start_game "$binary" "$game_data"
-vk_answer_question no
-vk_wait_game_window
-
-sleep "$LOGO_SECONDS"
-alive_or_fail "during the logo"
-vk_press_keys z   # the menu
-sleep 1
-vk_press_keys z   # EASY
-sleep 1
-alive_or_fail "on the title"
-
-# Fly right and slash; Z now and then to jump and flap.
-vk_key_down Right
-end=$(vk_deadline "$PLAY_SECONDS")
-while vk_before "$end"; do
-  xdotool key --delay 60 x z
-  alive_or_fail "in the run"
-done
-vk_key_up Right
-
-vk_press_keys Escape
-vk_wait_exit "$VK_START_SECONDS"
-if [ "$VK_GAME_STATUS" -ne 1 ]; then
-  keep_damaged_data
-  vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
-fi
+script="$VK_SCRATCH/run.script"
+{
+  echo "vorlank-script 1"
+  vk_script_to_easy
+  echo "30 -"
+  # Fly right and slash; Z now and then to jump and flap.
+  for ((i = 0; i < PLAY_CYCLES; i++)); do printf '%s\n' "4 RA" "4 R" "4 RJ" "4 R"; done
+} >"$script"
+vk_run_scripted "$binary" "$game_data" "$script"
+case "$VK_GAME_STATUS" in
+  0) ;;
+  1) keep_damaged_data; vk_fail "the game ended by itself before the script's last frame" ;;
+  3) keep_damaged_data; vk_fail "Escape did not end the game" ;;
+  *) keep_damaged_data; vk_fail "the scripted run failed with status $VK_GAME_STATUS" ;;
+esac
 log="$VK_SCRATCH/game.log"
 lines_naming() { grep -cE "(^|[ ])data/${1//./\\.}[: ]" "$log"; }
 case "$mode" in

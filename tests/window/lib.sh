@@ -1,6 +1,8 @@
 # Shared helpers of the window tests, sourced by each test script. Every test gets its
-# own Xvfb, runs the real game binary in a scratch working directory and drives it with
-# xdotool; pictures are read back with xwd (or ImageMagick's import) and convert.
+# own Xvfb and runs the game in a scratch working directory: the real binary driven with
+# xdotool, pictures read back with xwd (or ImageMagick's import) and convert; or the
+# scripted test build, which plays a runner script frame by frame and writes pictures of
+# the frames asked for.
 #
 #   vk_setup                     scratch directory, clean-up on exit
 #   vk_start_xvfb [WxHxD]        a private X server; exports DISPLAY
@@ -23,6 +25,11 @@
 #   vk_press_keys KEY...         focuses the game window and types the keys
 #   vk_key_down KEY... / vk_key_up KEY...   holds keys down, lets them go
 #   vk_wait_exit SECONDS         waits for the game to end; sets VK_GAME_STATUS
+#   vk_run_scripted BIN DATA SCRIPT [OPTION...]   the scripted build in $VK_GAME_DIR
+#                                (DATA linked in unless empty) plays SCRIPT and ends;
+#                                sets VK_GAME_STATUS, its state lines in $VK_SCRATCH/state
+#   vk_state NAME                a value of those lines (scene, score, frames, ...)
+#   vk_script_to_easy            script lines: the logo, the menu, EASY (VK_TO_EASY_FRAMES)
 #   vk_fail MESSAGE              ends the test with a failure
 #   vk_sheet_colours SHEET GEOMETRY   opaque colours of a rectangle of a palette sheet
 #   vk_colours_apart FILE1 FILE2 TOLERANCE   colours of FILE2 not near any of FILE1
@@ -394,6 +401,35 @@ vk_key_down() {
 vk_key_up() {
   xdotool windowfocus --sync "$VK_WINDOW"
   xdotool keyup "$@"
+}
+
+# A bound for a scripted run that hangs; a run takes seconds.
+VK_SCRIPTED_SECONDS=${VK_SCRIPTED_SECONDS:-240}
+vk_run_scripted() {
+  local binary data=$2 script
+  binary=$(readlink -f "$1")
+  script=$(readlink -f "$3")
+  shift 3
+  VK_GAME_DIR="$VK_SCRATCH/game"
+  mkdir -p "$VK_GAME_DIR"
+  rm -f "$VK_GAME_DIR/data"
+  if [ -n "$data" ]; then ln -s "$data" "$VK_GAME_DIR/data"; fi
+  vk_log "scripted run of $(grep -cE '^[0-9]' "$script") script lines"
+  (cd "$VK_GAME_DIR" && SDL_AUDIODRIVER="$VK_AUDIO_DRIVER" XDG_CONFIG_HOME="$VK_SCRATCH/config" \
+    exec timeout --kill-after=10 "$VK_SCRIPTED_SECONDS" "$binary" "$@" "$script" \
+    </dev/null >"$VK_SCRATCH/state" 2>"$VK_SCRATCH/game.log")
+  VK_GAME_STATUS=$?
+  [ "$VK_GAME_STATUS" -ne 124 ] || vk_fail "the scripted run did not end within $VK_SCRIPTED_SECONDS s"
+  vk_log "scripted run ended with status $VK_GAME_STATUS: $(tr '\n' ' ' <"$VK_SCRATCH/state")"
+}
+
+vk_state() { awk -v name="$1" '$1 == name { print $2 }' "$VK_SCRATCH/state"; }
+
+# The logo takes 140 frames; the menu opens on a press of Z on the title and EASY is its
+# first row.
+VK_TO_EASY_FRAMES=172
+vk_script_to_easy() {
+  printf '%s\n' "145 -  # the logo" "1 J    # the menu" "25 -" "1 J    # EASY"
 }
 
 vk_wait_exit() {

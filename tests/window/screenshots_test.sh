@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The README's pictures, taken from the real game under Xvfb: the title, the open menu
-# and the first EASY stage with the real data, then the results page after a run through
-# three tiny stages that clear on their own (tests/window/fixtures/quick_clear.stage).
+# The README's pictures, taken from the game under Xvfb (the scripted build: the real
+# start-up, loop and backend) at chosen frames: the title, the open menu and the first
+# EASY stage with the real data, then the results page after a run through three tiny
+# stages that clear on their own (tests/window/fixtures/quick_clear.stage).
 # Each picture is checked against the palette sheets it is drawn from before it is kept:
 # the title lettering and the prompt, the menu labels with HARD still locked, the HUD's
 # hearts, gauge, score and difficulty, and the results table with the new best score.
-#   screenshots_test.sh GAME_BINARY DATA_DIR IMAGE_TOOL STAGE_COMPILER
+#   screenshots_test.sh SCRIPTED_BINARY DATA_DIR IMAGE_TOOL STAGE_COMPILER
 # The 640x480 pictures land in the scratch directory's screenshots/ (VK_KEEP_SCRATCH=1
 # keeps it); with VORLANK_SCREENSHOT_DIR set they are also copied there after a pass.
 set -u
@@ -30,7 +31,17 @@ DIFFICULTY_ORANGE="255 95 0"
 # Share of a sprite's opaque texels that must show on screen in their own colour; the
 # rest may be covered by things drawn later (the frame, the wipe's last band).
 MIN_MATCH_PERCENT=90
-WINDOW_SIZE="640x480"
+# The frames of each picture. The title's clouds drift, one turn in 640 frames, and show
+# behind the menu: the menu is taken where they stand as in its picture of old. The
+# stage: the player has flown in and landed, X goes down and the picture catches the
+# slash mid-swing (with the gauge empty, holding on fires no special attack).
+TITLE_FRAME=300
+MENU_FRAME=828
+EASY_FRAME=829
+SLASH_FRAME=1087
+STAGE_FRAME=1095
+RESULTS_FRAME=700  # the flash is over; each fixture stage takes some 3 s
+BACK_TO_TITLE_FRAME=920
 
 [ -d "$data" ] || vk_fail "no data directory at '$data'"
 [ -x "$image_tool" ] || vk_fail "no image tool at '$image_tool'"
@@ -48,17 +59,10 @@ sheet_png() {
   echo "$png"
 }
 
-# Saves the game window as screenshots/NAME.png (640x480) and a copy sampled down to the
-# 320x240 logical screen, which the checks below read.
-take_picture() {
-  local name=$1 wx wy ww wh
-  read -r wx wy ww wh <<<"$(vk_window_geometry "$VK_WINDOW")"
-  [ "${ww}x${wh}" = "$WINDOW_SIZE" ] || vk_fail "the game window is ${ww}x${wh}, not $WINDOW_SIZE"
-  vk_screenshot "$VK_SCRATCH/root.png"
-  convert "$VK_SCRATCH/root.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$shots/$name.png" ||
-    vk_fail "could not crop the $name picture"
-  convert "$shots/$name.png" -sample 320x240! "$VK_SCRATCH/logical/$name.png"
-  vk_log "picture $name taken"
+# The 320x240 logical screen of picture NAME, which the checks below read.
+logical() {
+  convert "$shots/$1.png" -sample 320x240! "$VK_SCRATCH/logical/$1.png" || vk_fail "could not read the $1 picture"
+  echo "$VK_SCRATCH/logical/$1.png"
 }
 
 # "matched opaque stray" for rectangle U V W H of a sheet shown at logical X Y of a
@@ -133,47 +137,6 @@ colour_count() {
       END { print n + 0 }'
 }
 
-# One key held over several frames, so the once-a-frame sampling sees it.
-press() {
-  vk_key_down "$1"
-  sleep "$VK_KEY_HOLD_SECONDS"
-  vk_key_up "$1"
-  sleep "$VK_KEY_HOLD_SECONDS"
-}
-
-# The game in a fresh working directory (no save: the defaults) with the data given.
-start_session() {
-  rm -f "$VK_SCRATCH/game/data" "$VK_SCRATCH/game/save"
-  vk_start_game "$binary" "$1"
-  vk_answer_question no
-  vk_wait_game_window
-  vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the title's sky did not appear"
-}
-
-end_session() {
-  vk_press_keys Escape
-  vk_wait_exit "$VK_START_SECONDS"
-  [ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
-}
-
-# Takes picture NAME until CHECK passes on it, for up to SECONDS: the game may still be
-# in the middle of a wipe or a slide on a busy machine. A check fails through vk_fail,
-# which in the subshell ends only the attempt; the last attempt reports its failure.
-take_checked() {
-  local name=$1 check=$2 end
-  end=$(vk_deadline "$3")
-  while vk_before "$end"; do
-    take_picture "$name" >/dev/null
-    if ("$check" "$VK_SCRATCH/logical/$name.png") >/dev/null 2>&1; then
-      vk_log "picture $name taken and checked"
-      return 0
-    fi
-    sleep 0.3
-  done
-  take_picture "$name"
-  "$check" "$VK_SCRATCH/logical/$name.png"
-}
-
 # The screen wipe is drawn in black, which no picture of the game uses.
 check_no_wipe() {
   local dark
@@ -215,7 +178,7 @@ check_stage() {
   expect_no_sprite "HUD fourth heart" "$1" img_heart 0 0 16 16 4 76
   expect_text "$1" 256 4 "$DIFFICULTY_ORANGE" "EASY"
   expect_text "$1" 192 216 "$TABLE_BLUE" "00000000"
-  # The seconds left count down while the picture is taken; their colour must be there.
+  # The seconds left: their colour must be there.
   time_pixels=$(colour_count "$1" "$TIME_ORANGE" 48 24 0 216)
   [ "$time_pixels" -ge 20 ] || vk_fail "HUD time: only $time_pixels pixels in its colour"
 }
@@ -239,19 +202,21 @@ check_results() {
 vk_start_xvfb
 
 # ---- Title, menu and stage from the real data ----
-start_session "$data"
-take_checked title check_title 20
-press z  # the menu rises 16 units a frame to its full 60
-take_checked menu check_menu 20
-press z  # EASY: the wipe closes, the first stage opens and the player flies in
-sleep 4  # so the picture shows the player on the ground
-# X held down: the picture catches the slash mid-swing (its frames run 0.1 to 0.2 s after
-# the press); with the gauge empty, holding on fires no special attack.
-vk_key_down x
-sleep 0.1
-take_checked stage check_stage 5
-vk_key_up x
-end_session
+{
+  echo "vorlank-script 1"
+  echo "$TITLE_FRAME -      # the logo, then the title"
+  echo "1 J                 # the menu rises 16 units a frame to its full 60"
+  echo "$((MENU_FRAME - TITLE_FRAME - 1)) -"
+  echo "1 J                 # EASY: the wipe closes, the first stage opens, the player flies in"
+  echo "$((SLASH_FRAME - EASY_FRAME - 1)) -"
+  echo "$((STAGE_FRAME - SLASH_FRAME + 1)) A"
+} >"$VK_SCRATCH/real.script"
+vk_run_scripted "$binary" "$data" "$VK_SCRATCH/real.script" --shot "$TITLE_FRAME" "$shots/title.png" \
+  --shot "$MENU_FRAME" "$shots/menu.png" --shot "$STAGE_FRAME" "$shots/stage.png"
+[ "$VK_GAME_STATUS" -eq 0 ] || vk_fail "the run with the real data ended with status $VK_GAME_STATUS"
+check_title "$(logical title)"
+check_menu "$(logical menu)"
+check_stage "$(logical stage)"
 
 # ---- Results after three stages that clear on their own ----
 fixture_data="$VK_SCRATCH/fixture-data"
@@ -264,27 +229,29 @@ for n in 00 01 02; do
   cp "$VK_SCRATCH/quick_clear" "$fixture_data/stg_$n"
 done
 
-start_session "$fixture_data"
-press z
-sleep 0.3
-press z  # EASY
-# Each stage takes about 3 s: the entry flight, the clear (+10000) and the flight out.
-take_checked results check_results 40
-
-# Z leaves through the logo, which writes the save: EASY cleared, 30000 at the top.
-press z
-vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the results did not lead back to the title"
+# Z on the results leaves through the logo, which writes the save, to the title.
+rm -f "$VK_SCRATCH/game/save"
+{
+  echo "vorlank-script 1"
+  vk_script_to_easy
+  echo "$((RESULTS_FRAME - VK_TO_EASY_FRAMES)) -"
+  echo "1 J"
+  echo "$((BACK_TO_TITLE_FRAME - RESULTS_FRAME - 1)) -"
+} >"$VK_SCRATCH/fixture.script"
+vk_run_scripted "$binary" "$fixture_data" "$VK_SCRATCH/fixture.script" --shot "$RESULTS_FRAME" "$shots/results.png" \
+  --shot "$BACK_TO_TITLE_FRAME" "$VK_SCRATCH/back.png"
+[ "$VK_GAME_STATUS" -eq 0 ] || vk_fail "the run through the fixture stages ended with status $VK_GAME_STATUS"
+check_results "$(logical results)"
+[ "$(vk_state scene)" = title ] || vk_fail "the results led to the $(vk_state scene) scene, not back to the title"
+seen=$(vk_pixel "$VK_SCRATCH/back.png" 320 60)
+vk_colour_near "$seen" "$SKY" || vk_fail "back on the title: ($seen) where the sky should be"
+# EASY cleared, 30000 at the top.
 save="$VK_SCRATCH/game/save"
 [ -f "$save" ] || vk_fail "no save file after the results"
 read -r -a saved <<<"$(od -An -v -t d4 -j 1024 -N 24 "$save" | tr '\n' ' ')"
 [ "${saved[*]}" = "1 0 0 30000 3000 2000" ] ||
   vk_fail "the save holds cleared ${saved[*]:0:3} and EASY scores ${saved[*]:3:3}, not 1 0 0 and 30000 3000 2000"
-end_session
 
-for name in title menu stage results; do
-  size=$(identify -format '%wx%h' "$shots/$name.png")
-  [ "$size" = "$WINDOW_SIZE" ] || vk_fail "$name.png is $size, not $WINDOW_SIZE"
-done
 if [ -n "${VORLANK_SCREENSHOT_DIR:-}" ]; then
   mkdir -p "$VORLANK_SCREENSHOT_DIR"
   cp "$shots"/{title,menu,stage,results}.png "$VORLANK_SCREENSHOT_DIR/"

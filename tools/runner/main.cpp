@@ -8,13 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "core/run_state.h"
 #include "core/scene.h"
+#include "game_state.h"
 #include "mixdown.h"
 #include "platform/media/headless.h"
 #include "play.h"
@@ -104,47 +103,10 @@ Options read_options(int argc, char** argv) {
     return options;
 }
 
-std::string read_script_text(const char* path) {
-    std::ostringstream text;
-    if (std::strcmp(path, "-") == 0) {
-        text << std::cin.rdbuf();
-        return text.str();
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) fail(std::string(path) + ": cannot be read");
-    text << file.rdbuf();
-    return text.str();
-}
-
-const char* scene_name(int32_t id) {
-    switch (id) {
-        case SCENE_GAMEPLAY: return "gameplay";
-        case SCENE_TITLE: return "title";
-        case SCENE_LOGO: return "logo";
-        case SCENE_RESULTS: return "results";
-        case SCENE_RANKING: return "ranking";
-        default: return "unknown";
-    }
-}
-
 void print_progress(uint64_t frame) {
     std::printf("frame %llu scene %s stage_index %d score %d hearts %d time_left %d x %.3f y %.3f\n",
-                static_cast<unsigned long long>(frame), scene_name(scene), stage_index, score, player.hearts, time_left,
-                player.x, player.y);
-}
-
-void print_final_state(uint64_t frames, const char* ended_by) {
-    std::printf("scene %s\n", scene_name(scene));
-    std::printf("difficulty %d\n", difficulty);
-    std::printf("stage_index %d\n", stage_index);
-    std::printf("stage_number %d\n", stage_number);
-    std::printf("score %d\n", score);
-    std::printf("hearts %d\n", player.hearts);
-    std::printf("time_left %d\n", time_left);
-    std::printf("frames %llu\n", static_cast<unsigned long long>(frames));
-    std::printf("dead %d\n", player.dead);
-    std::printf("stage_cleared %d\n", player.stage_cleared);
-    std::printf("ended_by %s\n", ended_by);
+                static_cast<unsigned long long>(frame), runner::scene_name(scene), stage_index, score, player.hearts,
+                time_left, player.x, player.y);
 }
 
 // True after the frame that made the wanted change.
@@ -175,7 +137,7 @@ int main(int argc, char** argv) {
     const Options options = read_options(argc, argv);
     runner::Script script;
     std::string error;
-    if (!runner::parse_script(read_script_text(options.script_path), script, error)) {
+    if (!runner::read_script_file(options.script_path, script, error)) {
         fail(std::string(options.script_path) + ": " + error);
     }
     // The WAV file is named from where the runner was started, not from --dir.
@@ -208,7 +170,7 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    print_final_state(played, ended_by);
+    runner::print_final_state(played, ended_by);
     if (options.wav != nullptr) write_heard(mix, wav_path);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "core/save.h"
@@ -130,6 +132,21 @@ bool parse_script(const std::string& text, Script& script, std::string& error) {
     if (problem.empty()) return true;
     error = "line " + std::to_string(number) + ": " + problem;
     return false;
+}
+
+bool read_script_file(const char* path, Script& script, std::string& error) {
+    std::ostringstream text;
+    if (std::strcmp(path, "-") == 0) {
+        text << std::cin.rdbuf();
+    } else {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            error = "cannot be read";
+            return false;
+        }
+        text << file.rdbuf();
+    }
+    return parse_script(text.str(), script, error);
 }
 
 }  // namespace vorlank::runner

@@ -15,6 +15,15 @@ constexpr uint64_t SCRIPT_MAX_FRAMES = 1u << 24;
 // Bit b of a frame's byte holds virtual button b (BUTTON_LEFT .. BUTTON_ATTACK).
 constexpr char BUTTON_LETTERS[] = "LRUDJA";
 constexpr int32_t SCRIPT_BUTTONS = 6;
+// The keys that press them: the default bindings (SDL 1.2 key codes), by virtual button.
+constexpr int KEY_FOR_BUTTON[SCRIPT_BUTTONS] = {
+    276,  // BUTTON_LEFT: Left arrow
+    275,  // BUTTON_RIGHT: Right arrow
+    273,  // BUTTON_UP: Up arrow
+    274,  // BUTTON_DOWN: Down arrow
+    122,  // BUTTON_JUMP: Z
+    120,  // BUTTON_ATTACK: X
+};
 
 enum class StartPoint { logo, title, gameplay };
 
@@ -29,6 +38,9 @@ struct Script {
 // Fills script from the text; on a problem returns false with error set to
 // "line N: what is wrong".
 bool parse_script(const std::string& text, Script& script, std::string& error);
+// parse_script on the text of a file, "-" for standard input; a file that cannot be
+// read gives the error "cannot be read".
+bool read_script_file(const char* path, Script& script, std::string& error);
 // The letters of one frame's buttons, "-" for none.
 std::string button_letters(uint8_t held);
 
