@@ -10,7 +10,6 @@
 #include "core/resources.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
-#include "platform/random.h"
 #include "support/test_support.h"
 
 namespace vorlank {
@@ -216,24 +215,6 @@ TEST(AngleTables, SignOf) {
                  {std::numeric_limits<double>::infinity(), 1},
                  {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& c : cases) EXPECT_EQ(sign_of(c.value), c.sign) << c.value;
-}
-
-// A jump over n numbers leaves the generator where n draws leave it, for counts on
-// both sides of each power of two the squaring goes through, and jumps add up.
-TEST(RandomJump, MatchesDrawingTheNumbers) {
-    for (uint32_t draws : {0u, 1u, 2u, 3u, 24u, 26u, 255u, 256u, 6144u, 65537u}) {
-        for (uint32_t seed : {1u, 0u, 0xdeadbeefu}) {
-            seed_random(seed);
-            for (uint32_t i = 0; i < draws; ++i) random_int();
-            const uint32_t drawn = random_state;
-            seed_random(seed);
-            skip_random(random_jump(draws));
-            EXPECT_EQ(random_state, drawn) << draws << " draws from seed " << seed;
-            seed_random(seed);
-            skip_random(then_jump(random_jump(draws / 3), random_jump(draws - draws / 3)));
-            EXPECT_EQ(random_state, drawn) << draws << " draws in two jumps from seed " << seed;
-        }
-    }
 }
 
 }  // namespace

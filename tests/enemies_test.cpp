@@ -422,8 +422,7 @@ TEST_F(EnemiesTest, LargeEnemyTakesFiveScoringHits) {
 }
 
 // ---- hits when the effect table is full, and when it has room ----
-// The expectations are worked out from the rules of a hit, not taken from either of the
-// code's two ways of applying hits: both must meet them.
+// The expectations are worked out from the rules of a hit, not taken from the code.
 
 // The generator as the rules define it, stepped here on its own.
 struct Draws {
@@ -451,19 +450,17 @@ void fill_effect_table() {
     }
 }
 
-class FullEffectTableTest : public ::testing::TestWithParam<bool> {
+class FullEffectTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::reset_game_state(7);
-        enemy_hits_one_by_one = GetParam();
         player.x = 100000;  // out of every enemy's and pickup's reach
     }
-    void TearDown() override { enemy_hits_one_by_one = false; }
 };
 
 // One slash through 120 walkers: combo counts past 9 and past 99, a heart at every
 // seventh knock-out, and every spark's numbers drawn although none can be shown.
-TEST_P(FullEffectTableTest, ABoxThroughACrowdDrawsAndCountsAsTheRulesSay) {
+TEST_F(FullEffectTableTest, ABoxThroughACrowdDrawsAndCountsAsTheRulesSay) {
     constexpr int32_t CROWD = 120;
     for (int32_t i = 0; i < CROWD; ++i) spawn_at(ENEMY_WALKER, 0.5 * i, 0);
     AttackBox& box = place_box(0, ATTACK_SLASH, 30, 0, 100, 20);
@@ -507,7 +504,7 @@ TEST_P(FullEffectTableTest, ABoxThroughACrowdDrawsAndCountsAsTheRulesSay) {
 
 // Near the top of the int32 range the score stops at the largest value, also when the
 // hits come into a full table with the box's count crossing 99.
-TEST_P(FullEffectTableTest, TheScoreStopsAtTheTopOfItsRange) {
+TEST_F(FullEffectTableTest, TheScoreStopsAtTheTopOfItsRange) {
     for (int32_t i = 0; i < 8; ++i) spawn_at(ENEMY_WALKER, 0, 0);
     AttackBox& box = place_box(0, ATTACK_SPECIAL_L, 0, 0, 20, 20);
     box.hits = 95;
@@ -522,7 +519,7 @@ TEST_P(FullEffectTableTest, TheScoreStopsAtTheTopOfItsRange) {
 
 // With room, every spark and digit lands in the slot under the cursor, in the order of
 // the rules: a hit's digits, then its six sparks with their four numbers each.
-TEST_P(FullEffectTableTest, WithRoomEveryEffectIsWrittenInOrder) {
+TEST_F(FullEffectTableTest, WithRoomEveryEffectIsWrittenInOrder) {
     constexpr int32_t CROWD = 12;
     for (int32_t i = 0; i < CROWD; ++i) spawn_at(ENEMY_WALKER, 2.0 * i, 4);
     place_box(0, ATTACK_SLASH, 10, 0, 40, 20);
@@ -560,11 +557,6 @@ TEST_P(FullEffectTableTest, WithRoomEveryEffectIsWrittenInOrder) {
     EXPECT_EQ(effects[slot].kind, 0);
     EXPECT_EQ(random_state, draws.state);
 }
-
-INSTANTIATE_TEST_SUITE_P(BothWays, FullEffectTableTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("OneByOne") : std::string("Crowd");
-                         });
 
 }  // namespace
 }  // namespace vorlank

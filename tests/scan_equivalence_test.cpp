@@ -1,10 +1,8 @@
-// The pre-filtered scans against plain scans kept here: move_box resolves every box
-// exactly as a plain pass over all 256 slots does, and the attack-box filter finds exactly
-// the boxes that the enemies' plain overlap test finds, on randomised full-load worlds
-// played for many frames and on hand-made edge cases.
+// The pre-filtered move_box against a plain scan kept here: every box is resolved
+// exactly as a plain pass over all 256 slots does, on randomised full-load worlds played
+// for many frames and on hand-made edge cases.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,13 +11,10 @@
 
 #include "platform/draw.h"
 #include "play/stage_flow.h"
-#include "shell/snapshot.h"
 #include "support/test_support.h"
-#include "world/effects/effects.h"
 #include "world/enemies/enemies.h"
 #include "world/player/attack_boxes.h"
 #include "world/player/player.h"
-#include "world/stage/box_scan.h"
 #include "world/stage/camera.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
@@ -27,10 +22,7 @@
 namespace vorlank {
 namespace {
 
-// ---- the plain scans ----
-//
-// (The enemies' hits into a full effect table, applied per enemy in one go, are held to
-// the one-by-one path at the end.)
+// ---- the plain scan ----
 
 bool plain_overlaps(const StageObject& object, double x, double y, int32_t half_width, int32_t half_height) {
     return std::fabs(object.x - x) < half_width + object.half_width &&
@@ -60,11 +52,6 @@ int32_t plain_move_box(double& x, double& y, double& vx, double& vy, int32_t hal
     return result;
 }
 
-bool plain_box_hits(const Enemy& enemy, const AttackBox& box) {
-    return box.kind > 0 && std::abs(box.x - enemy.x) <= enemy.half_width + box.half_width &&
-           std::abs(box.y - enemy.y) <= enemy.half_height + box.half_height;
-}
-
 // ---- comparing ----
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -85,31 +72,6 @@ void expect_same_move(const Motion& start) {
         << "box at " << start.x << ", " << start.y << " moving " << start.vx << ", " << start.vy << ": plain ends at "
         << px << ", " << py << " (" << pvx << ", " << pvy << "), filtered at " << fx << ", " << fy << " (" << fvx
         << ", " << fvy << ")";
-}
-
-// The attack boxes' columns as the enemy update builds them: the exact test on them
-// finds every box that the plain test passes, and no other.
-void expect_same_box_hits(const Enemy& enemy) {
-    BoxColumns columns = empty_box_columns();
-    for (int32_t slot = 0; slot < ATTACK_BOX_SLOTS; ++slot) {
-        const AttackBox& box = attack_boxes[slot];
-        if (box.kind > 0) {
-            set_box_column(columns, slot, box.x, box.y, box.half_width, box.half_height);
-        } else {
-            clear_box_column(columns, slot);
-        }
-    }
-    BoxMask found;
-    exact_inclusive_overlap(columns, enemy.x, enemy.y, enemy.half_width, enemy.half_height, found);
-    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
-        for (int32_t k = 0; k < BOX_SCAN_WORD; ++k) {
-            const int32_t slot = word * BOX_SCAN_WORD + k;
-            ASSERT_EQ(((found[word] >> k) & 1u) != 0, plain_box_hits(enemy, attack_boxes[slot]))
-                << "enemy at " << enemy.x << ", " << enemy.y << " (half " << enemy.half_width << " x "
-                << enemy.half_height << "), box slot " << slot << " at " << attack_boxes[slot].x << ", "
-                << attack_boxes[slot].y;
-        }
-    }
 }
 
 // ---- worlds ----
@@ -209,38 +171,8 @@ TEST_F(ScanEquivalenceTest, MoveBoxFollowsEveryWayTheTableChanges) {
     for (int32_t move = 0; move < 100; ++move) ASSERT_NO_FATAL_FAILURE(expect_same_move(random_motion(200.0)));
 }
 
-TEST_F(ScanEquivalenceTest, AttackBoxFilterMatchesThePlainTestOnSpecialValues) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    // 40 and 20 are where the boxes below just touch (inclusive bounds).
-    const double values[] = {0.0, -0.0, 40.0, -40.0, 40.5, 20.0, -20.0, 1e300, inf, -inf, nan};
-    constexpr int32_t VALUES = sizeof values / sizeof values[0];
-    for (int32_t slot = 0; slot < ATTACK_BOX_SLOTS; ++slot) {
-        AttackBox& box = attack_boxes[slot];
-        box = AttackBox{};
-        box.kind = slot % 9 - 1;  // -1 expired, 0 empty, 1..7 live
-        box.x = values[slot % VALUES];
-        box.y = values[(slot / VALUES) % VALUES];
-        box.half_width = 32 - slot % 5 * 8;  // down to -0 and below
-        box.half_height = 8;
-    }
-    Enemy enemy{};
-    enemy.type = ENEMY_WALKER;
-    for (double x : values) {
-        for (double y : values) {
-            enemy.x = x;
-            enemy.y = y;
-            for (int32_t half : {-10000, 0, 8, 16}) {
-                enemy.half_width = half;
-                enemy.half_height = 12;
-                ASSERT_NO_FATAL_FAILURE(expect_same_box_hits(enemy));
-            }
-        }
-    }
-}
-
 // A full load played for many frames: at the start of every frame each colliding enemy's
-// and the player's move, and each enemy's attack-box hits, agree with the plain scans.
+// and the player's move agree with the plain scan.
 TEST_F(ScanEquivalenceTest, FullLoadWorldsAgreeFrameAfterFrame) {
     ASSERT_EQ(load_stage(0), 0) << "run from the build directory, where data/ is";
     for (uint32_t world = 0; world < 4; ++world) {
@@ -274,7 +206,6 @@ TEST_F(ScanEquivalenceTest, FullLoadWorldsAgreeFrameAfterFrame) {
                     ASSERT_NO_FATAL_FAILURE(expect_same_move(
                         Motion{enemy.x, enemy.y, enemy.vx, enemy.vy, enemy.half_width, enemy.half_height}));
                 }
-                ASSERT_NO_FATAL_FAILURE(expect_same_box_hits(enemy));
             }
             ASSERT_NO_FATAL_FAILURE(expect_same_move(Motion{player.x, player.y, player.vx, player.vy, 8, 12}));
             if (frame == 0) {
@@ -285,96 +216,6 @@ TEST_F(ScanEquivalenceTest, FullLoadWorldsAgreeFrameAfterFrame) {
                 spawn_attack_box(1 + random() % 7, around(camera.x, 220), around(camera.y, 110), random() % 2);
             }
             update_world();
-        }
-    }
-}
-
-// A crowd slashed by many boxes at once, played a few frames twice from the same start:
-// once with each enemy's hits into the full effect table applied in one go, once one
-// by one. Every global must agree after every frame: the score, the boxes' counts, the
-// generator, the effect cursor, the gauge, the heart drops and the hearts spawned, the
-// knock-outs' flights, the sound requests.
-TEST_F(ScanEquivalenceTest, CrowdHitsInOneGoMatchHitsOneByOne) {
-    ASSERT_EQ(load_stage(0), 0) << "run from the build directory, where data/ is";
-    struct Case {
-        const char* name;
-        int32_t free_effect_slots;  // after the table is filled; > 0: it fills during the update
-        int32_t boxes;
-        int32_t enemies;         // the rest of the enemy table is free for hearts
-        int32_t box_hits_start;  // near 99: counts that stop at the top
-        int32_t score_start;
-        int32_t heart_counter_start;  // 7 and over only if set from outside
-    };
-    const Case cases[] = {
-        {"full table, every box among the crowd", 0, 256, 256, 0, 0, 5},
-        {"room for a few sparks first", 40, 256, 200, 0, 0, 5},
-        {"counts near the top, score near the largest", 0, 200, 180, 95, INT32_MAX - 4000000, 0},
-        {"a few boxes, enemy slots free", 0, 24, 120, 0, 0, 9},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::reset_game_state();
-        std::mt19937 random(static_cast<uint32_t>(c.boxes * 7 + c.enemies));
-        auto around = [&](double centre, int spread) {
-            return centre + std::uniform_int_distribution<int>(-spread, spread)(random);
-        };
-        start_stage();
-        camera.x = 1200;
-        camera.y = 200;
-        for (int32_t i = 0; i < c.enemies; ++i) {
-            // Every type that takes hits, the heart pickup among them (it scores nothing).
-            const int32_t types[] = {ENEMY_WALKER,     ENEMY_GUNNER,        ENEMY_BRUTE_A,
-                                     ENEMY_HOPPER,     ENEMY_HOMING_FLYER,  ENEMY_BRUTE_B,
-                                     ENEMY_WAVE_FLYER, ENEMY_LEAPING_BRUTE, ENEMY_HEART_PICKUP};
-            spawn_enemy(types[random() % 9], around(1200, 60), around(200, 40), 0.0, 0.0, random() % 2, 0);
-        }
-        enemy_cursor = c.enemies % ENEMY_SLOTS;
-        for (int32_t i = 0; i < EFFECT_SLOTS; ++i) spawn_effect(EFFECT_SPARK, 1200, 200, 0.0, 0.0, 0, 0);
-        for (int32_t i = 0; i < c.free_effect_slots; ++i) effects[(i * 37) % EFFECT_SLOTS].kind = 0;
-        score = c.score_start;
-        player.heart_drop_counter = c.heart_counter_start;
-        GameSnapshot one_go;
-        save_snapshot(one_go);
-        GameSnapshot one_by_one = one_go;
-        int32_t full_table_frames = 0;
-        for (int32_t frame = 0; frame < 6; ++frame) {
-            SCOPED_TRACE(testing::Message() << "frame " << frame);
-            // The same new boxes for both; the table is filled again (only update_effects
-            // frees slots, and it does not run here).
-            struct NewBox {
-                int32_t kind;
-                double x, y;
-                int32_t facing;
-            };
-            std::vector<NewBox> new_boxes;
-            for (int32_t i = 0; i < c.boxes; ++i) {
-                new_boxes.push_back({1 + static_cast<int32_t>(random() % 7), around(1200, 70), around(200, 45),
-                                     static_cast<int32_t>(random() % 2)});
-            }
-            auto play = [&](GameSnapshot& state, bool by_one) {
-                restore_snapshot(state);
-                for (const NewBox& box : new_boxes) {
-                    spawn_attack_box(box.kind, box.x, box.y, box.facing);
-                    attack_boxes[(attack_box_cursor + ATTACK_BOX_SLOTS - 1) % ATTACK_BOX_SLOTS].hits = c.box_hits_start;
-                }
-                if (frame == 0 && c.free_effect_slots == 0 && !by_one) full_table_frames += effect_table_full();
-                enemy_hits_one_by_one = by_one;
-                update_enemies();
-                enemy_hits_one_by_one = false;
-                save_snapshot(state);
-            };
-            const int32_t score_before = score;
-            play(one_go, false);
-            play(one_by_one, true);
-            const char* difference = snapshot_difference(one_go, one_by_one);
-            ASSERT_TRUE(difference == nullptr) << "first difference: " << difference;
-            restore_snapshot(one_go);
-            if (frame == 0) {
-                EXPECT_GT(score, score_before) << "the crowd took no hits";
-            }
-        }
-        if (c.free_effect_slots == 0) {
-            EXPECT_EQ(full_table_frames, 1) << "the effect table was not full when the hits came";
         }
     }
 }

@@ -159,26 +159,6 @@ void clear_effects() {
     effect_cursor = 0;
 }
 
-bool effect_table_full() {
-    for (const Effect& effect : effects) {
-        if (effect.kind == 0) return false;
-    }
-    return true;
-}
-
-int32_t free_effect_slots() {
-    int32_t free = 0;
-    for (const Effect& effect : effects) free += effect.kind == 0 ? 1 : 0;
-    return free;
-}
-
-bool next_effect_slots_taken(int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        if (effects[(effect_cursor + i) % EFFECT_SLOTS].kind == 0) return false;
-    }
-    return true;
-}
-
 void spawn_effect(int32_t kind, double x, double y, double vx, double vy, int32_t param, int32_t angle) {
     Effect& effect = effects[effect_cursor];
     if (effect.kind == 0) {
@@ -208,7 +188,6 @@ void spawn_effect(int32_t kind, double x, double y, double vx, double vy, int32_
             effect.param = 0;  // a digit is never mirrored
             set_digit_glyph(effect);
         }
-        if (kind != 0) effect_slots_filled += 1;
     }
     effect_cursor = (effect_cursor + 1) % EFFECT_SLOTS;
 }

@@ -43,18 +43,6 @@ inline Effect effects[EFFECT_SLOTS];  // spawned by anyone, drawn oldest first
 inline int32_t effect_cursor = 0;     // slot the next spawn tries; the drawing starts here
 
 void clear_effects();
-// True when no slot is free: every spawn then only moves the cursor on, until
-// update_effects or clear_effects frees a slot.
-bool effect_table_full();
-int32_t free_effect_slots();
-// Slots filled by spawns since the program started (wraps): with free_effect_slots, tells
-// when the table has filled without looking at every slot again.
-inline uint32_t effect_slots_filled = 0;
-// True when the next `count` spawns would all find their slot taken (each of them would
-// only move the cursor on).
-bool next_effect_slots_taken(int32_t count);
-// What `count` spawns into taken slots do: move the cursor on.
-inline void skip_effect_slots(int32_t count) { effect_cursor = (effect_cursor + count) % EFFECT_SLOTS; }
 void spawn_effect(int32_t kind, double x, double y, double vx, double vy, int32_t param, int32_t angle);
 void update_effects();
 

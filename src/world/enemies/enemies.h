@@ -83,10 +83,6 @@ inline int32_t live_enemy_count = 0;  // counted by update_enemies
 void clear_enemies();
 void spawn_enemy(int32_t type, double x, double y, double vx, double vy, int32_t facing, int32_t appear_mode);
 void update_enemies();
-// While the effect table is full, each enemy's attack-box hits are applied in one go;
-// set, they go one by one as they do into a table with room. Both give the same world,
-// bit for bit: tests hold the first to the second.
-inline bool enemy_hits_one_by_one = false;
 // One frame of the type's behaviour for an active enemy (the last step of its update).
 void run_enemy_behaviour(Enemy& enemy, int32_t airborne, int32_t wall_hit, double vy_before_move);
 

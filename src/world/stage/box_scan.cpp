@@ -1,27 +1,26 @@
-// Bins and vector compares over box columns. A found slot is only a candidate: the
-// scans run their own test on it, so nothing here may miss a slot that the test would
+// Bins and vector compares over box columns. A found slot is only a candidate: move_box
+// runs its own test on it, so nothing here may miss a slot that the test would
 // pass, and a few that it would not may be found.
 //
 // Bins: a box of centre c and half size h (below 0 counts as 0) is filed in every bin
-// that [c - h - 1, c + h + 1] touches, and so is a query. Two boxes that the tests find
-// overlapping on an axis have |difference of centres| <= sum of half sizes (plus far
+// that [c - h - 1, c + h + 1] touches, and so is a query. Two boxes that the test finds
+// overlapping along x have |difference of centres| <= sum of half sizes (plus far
 // less than the margin of one pixel for the tests' rounding), so their stretches share
 // a point and therefore a bin; bins repeat every 256 * 32 pixels, which only adds
 // candidates. The arithmetic is exact to far below a pixel up to FLOAT_LIMIT; anything
 // further out, infinite or longer than the bins is everywhere, and a query that bins
 // cannot place goes through the compares.
 //
-// Most queries use float columns, eight slots per AVX2 compare. Rounding a coordinate
+// The other queries use float columns, eight slots per AVX2 compare. Rounding a coordinate
 // of at most FLOAT_LIMIT to float moves it by at most FLOAT_LIMIT * 2^-24 = 1/16, so
 // the difference of two is off by at most 1/8, and the sums and compares add less than
 // 1/4 more for reaches up to 2 * FLOAT_LIMIT; a margin of one pixel on every reach
 // therefore keeps every true overlap. Boxes further out, and queries from further out,
-// use the double columns with the scans' own arithmetic, which find exactly their slots.
+// use the double columns with the scan's own arithmetic, which find exactly their slots.
 // SSE2, which every x86-64 has, stands in where AVX2 is missing; elsewhere the compares
 // go one slot at a time.
 #include "world/stage/box_scan.h"
 
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -42,7 +41,7 @@ constexpr double BIN_SIDE = 32.0;
 bool beyond_float(double value) { return std::fabs(value) > FLOAT_LIMIT; }  // false for NaN
 
 struct Query {
-    double x, y, half_width, half_height;
+    double x, half_width;
 };
 
 using WordScan = uint64_t (*)(const BoxColumns&, int32_t, const Query&);
@@ -54,21 +53,6 @@ uint64_t reach_x_exact(const BoxColumns& c, int32_t word, const Query& q) {
     for (int32_t k = 0; k < BOX_SCAN_WORD; ++k) {
         const int32_t i = word * BOX_SCAN_WORD + k;
         mask |= static_cast<uint64_t>(std::fabs(c.x[i] - q.x) < q.half_width + c.half_width[i]) << k;
-    }
-    return mask;
-}
-
-// The inclusive overlap of one slot. Both compares are made (& rather than &&): slots
-// pass and fail about equally often, and a branch on each would mostly be mispredicted.
-inline bool overlaps_exactly(const BoxColumns& c, int32_t i, const Query& q) {
-    return (std::fabs(c.x[i] - q.x) <= q.half_width + c.half_width[i]) &
-           (std::fabs(c.y[i] - q.y) <= q.half_height + c.half_height[i]);
-}
-
-uint64_t overlap_exact(const BoxColumns& c, int32_t word, const Query& q) {
-    uint64_t mask = 0;
-    for (int32_t k = 0; k < BOX_SCAN_WORD; ++k) {
-        mask |= static_cast<uint64_t>(overlaps_exactly(c, word * BOX_SCAN_WORD + k, q)) << k;
     }
     return mask;
 }
@@ -91,45 +75,6 @@ __attribute__((target("avx2"))) uint64_t reach_x_avx2(const BoxColumns& c, int32
     return mask;
 }
 
-__attribute__((target("avx2"))) uint64_t overlap_avx2(const BoxColumns& c, int32_t word, const Query& q) {
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    const __m256 x = _mm256_set1_ps(static_cast<float>(q.x)), y = _mm256_set1_ps(static_cast<float>(q.y));
-    const __m256 hw = _mm256_set1_ps(static_cast<float>(q.half_width));
-    const __m256 hh = _mm256_set1_ps(static_cast<float>(q.half_height));
-    const int32_t base = word * BOX_SCAN_WORD;
-    uint64_t mask = 0;
-    for (int32_t k = 0; k < BOX_SCAN_WORD; k += 8) {
-        const int32_t i = base + k;
-        const __m256 dx = _mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_load_ps(c.x_float + i), x));
-        const __m256 dy = _mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_load_ps(c.y_float + i), y));
-        const __m256 rx = _mm256_add_ps(hw, _mm256_load_ps(c.reach_x_float + i));
-        const __m256 ry = _mm256_add_ps(hh, _mm256_load_ps(c.reach_y_float + i));
-        const __m256 hit = _mm256_and_ps(_mm256_cmp_ps(dx, rx, _CMP_LE_OQ), _mm256_cmp_ps(dy, ry, _CMP_LE_OQ));
-        mask |= static_cast<uint64_t>(_mm256_movemask_ps(hit)) << k;
-    }
-    return mask;
-}
-
-// Four doubles per compare: the same subtraction, absolute value, sum and compare as
-// overlap_exact, lane by lane, so the result is the plain test's, not a candidate set.
-__attribute__((target("avx2"))) uint64_t overlap_exact_avx2(const BoxColumns& c, int32_t word, const Query& q) {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d x = _mm256_set1_pd(q.x), y = _mm256_set1_pd(q.y);
-    const __m256d hw = _mm256_set1_pd(q.half_width), hh = _mm256_set1_pd(q.half_height);
-    const int32_t base = word * BOX_SCAN_WORD;
-    uint64_t mask = 0;
-    for (int32_t k = 0; k < BOX_SCAN_WORD; k += 4) {
-        const int32_t i = base + k;
-        const __m256d dx = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_load_pd(c.x + i), x));
-        const __m256d dy = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_load_pd(c.y + i), y));
-        const __m256d rx = _mm256_add_pd(hw, _mm256_load_pd(c.half_width + i));
-        const __m256d ry = _mm256_add_pd(hh, _mm256_load_pd(c.half_height + i));
-        const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(dx, rx, _CMP_LE_OQ), _mm256_cmp_pd(dy, ry, _CMP_LE_OQ));
-        mask |= static_cast<uint64_t>(_mm256_movemask_pd(hit)) << k;
-    }
-    return mask;
-}
-
 // ---- SSE2: four floats per compare ----
 
 uint64_t reach_x_sse2(const BoxColumns& c, int32_t word, const Query& q) {
@@ -146,38 +91,16 @@ uint64_t reach_x_sse2(const BoxColumns& c, int32_t word, const Query& q) {
     return mask;
 }
 
-uint64_t overlap_sse2(const BoxColumns& c, int32_t word, const Query& q) {
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    const __m128 x = _mm_set1_ps(static_cast<float>(q.x)), y = _mm_set1_ps(static_cast<float>(q.y));
-    const __m128 hw = _mm_set1_ps(static_cast<float>(q.half_width));
-    const __m128 hh = _mm_set1_ps(static_cast<float>(q.half_height));
-    const int32_t base = word * BOX_SCAN_WORD;
-    uint64_t mask = 0;
-    for (int32_t k = 0; k < BOX_SCAN_WORD; k += 4) {
-        const int32_t i = base + k;
-        const __m128 dx = _mm_andnot_ps(sign, _mm_sub_ps(_mm_load_ps(c.x_float + i), x));
-        const __m128 dy = _mm_andnot_ps(sign, _mm_sub_ps(_mm_load_ps(c.y_float + i), y));
-        const __m128 rx = _mm_add_ps(hw, _mm_load_ps(c.reach_x_float + i));
-        const __m128 ry = _mm_add_ps(hh, _mm_load_ps(c.reach_y_float + i));
-        mask |= static_cast<uint64_t>(_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(dx, rx), _mm_cmple_ps(dy, ry)))) << k;
-    }
-    return mask;
-}
-
 bool has_avx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
 
 WordScan float_reach_scan() { return has_avx2() ? reach_x_avx2 : reach_x_sse2; }
-WordScan exact_overlap_scan() { return has_avx2() ? overlap_exact_avx2 : overlap_exact; }
-WordScan float_overlap_scan() { return has_avx2() ? overlap_avx2 : overlap_sse2; }
 
 #else
 
 WordScan float_reach_scan() { return reach_x_exact; }
-WordScan exact_overlap_scan() { return overlap_exact; }
-WordScan float_overlap_scan() { return overlap_exact; }
 
 #endif
 
@@ -264,8 +187,7 @@ inline bool binned_slots(const BoxBins& bins, double c, double h, BoxMask& found
 }
 
 bool float_compares_hold(const BoxColumns& c, const Query& q) {
-    return c.beyond_float_count == 0 && !beyond_float(q.x) && !beyond_float(q.y) && !beyond_float(q.half_width) &&
-           !beyond_float(q.half_height);
+    return c.beyond_float_count == 0 && !beyond_float(q.x) && !beyond_float(q.half_width);
 }
 
 }  // namespace
@@ -276,82 +198,28 @@ BoxColumns empty_box_columns() {
     return columns;
 }
 
-void set_box_column(BoxColumns& columns, int32_t slot, double x, double y, double half_width, double half_height) {
+void set_box_column(BoxColumns& columns, int32_t slot, double x, double half_width) {
     columns.x[slot] = x;
-    columns.y[slot] = y;
     columns.half_width[slot] = half_width;
-    columns.half_height[slot] = half_height;
     columns.x_float[slot] = static_cast<float>(x);
-    columns.y_float[slot] = static_cast<float>(y);
     columns.reach_x_float[slot] = static_cast<float>(half_width) + FLOAT_MARGIN;
-    columns.reach_y_float[slot] = static_cast<float>(half_height) + FLOAT_MARGIN;
-    const uint8_t beyond =
-        beyond_float(x) || beyond_float(y) || beyond_float(half_width) || beyond_float(half_height) ? 1 : 0;
+    const uint8_t beyond = beyond_float(x) || beyond_float(half_width) ? 1 : 0;
     columns.beyond_float_count += beyond - columns.beyond_float[slot];
     columns.beyond_float[slot] = beyond;
     set_bins(columns.bins_x, slot, x, half_width);
-    set_bins(columns.bins_y, slot, y, half_height);
 }
 
-// A cleared slot is in no bin on either axis; clearing it again (every update clears the
-// free attack-box slots) costs a compare.
+// A cleared slot holds NaN, which is in no bin.
 void clear_box_column(BoxColumns& columns, int32_t slot) {
-    if (std::isnan(columns.x[slot]) && columns.bins_x.count[slot] == 0 && columns.bins_y.count[slot] == 0) return;
-    set_box_column(columns, slot, std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0);
-    file_slot(columns.bins_y, slot, {0, 0});
+    set_box_column(columns, slot, std::numeric_limits<double>::quiet_NaN(), 0.0);
 }
 
 void strict_reach_x(const BoxColumns& columns, double x, double half_width, BoxMask& found) {
     if (binned_slots(columns.bins_x, x, half_width, found)) return;
     static const WordScan fast = float_reach_scan();
-    const Query query{x, 0.0, half_width, 0.0};
+    const Query query{x, half_width};
     const WordScan scan = float_compares_hold(columns, query) ? fast : reach_x_exact;
     for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) found[word] = scan(columns, word, query);
-}
-
-void inclusive_overlap(const BoxColumns& columns, double x, double y, double half_width, double half_height,
-                       BoxMask& found) {
-    BoxMask along_y;
-    if (binned_slots(columns.bins_x, x, half_width, found) && binned_slots(columns.bins_y, y, half_height, along_y)) {
-        for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) found[word] &= along_y[word];
-        return;
-    }
-    static const WordScan fast = float_overlap_scan();
-    const Query query{x, y, half_width, half_height};
-    const WordScan scan = float_compares_hold(columns, query) ? fast : overlap_exact;
-    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) found[word] = scan(columns, word, query);
-}
-
-namespace {
-
-// More than four candidates in a word: testing the whole word four slots a compare costs
-// about as much as testing four one by one.
-bool dense(uint64_t candidates) {
-    for (int32_t i = 0; i < 4; ++i) candidates &= candidates - 1;
-    return candidates != 0;
-}
-
-}  // namespace
-
-void exact_inclusive_overlap(const BoxColumns& columns, double x, double y, double half_width, double half_height,
-                             BoxMask& found) {
-    inclusive_overlap(columns, x, y, half_width, half_height, found);
-    static const WordScan whole_word = exact_overlap_scan();
-    const Query query{x, y, half_width, half_height};
-    for (int32_t word = 0; word < BOX_SCAN_WORDS; ++word) {
-        const uint64_t candidates = found[word];
-        if (candidates == 0) continue;
-        if (dense(candidates)) {
-            found[word] = whole_word(columns, word, query);
-            continue;
-        }
-        uint64_t exact = 0;
-        for (uint64_t left = candidates; left != 0; left &= left - 1) {
-            const int32_t k = std::countr_zero(left);
-            exact |= static_cast<uint64_t>(overlaps_exactly(columns, word * BOX_SCAN_WORD + k, query)) << k;
-        }
-        found[word] = exact;
-    }
 }
 
 }  // namespace vorlank

@@ -1,8 +1,7 @@
-// The pre-filter of the game's box scans: which of 256 slots a box may overlap, so that
-// the scans test only those slots, still in slot order and with their own arithmetic.
-// Each slot is filed in bins of 32 pixels along each axis; a query takes the slots of
-// the few bins it covers. Queries that bins cannot place go through vector compares,
-// 64 slots at a time.
+// The pre-filter of move_box: which of 256 slots a box may reach along x, so that the
+// scan tests only those slots, still in slot order and with its own arithmetic. Each
+// slot is filed in bins of 32 pixels along x; a query takes the slots of the few bins it
+// covers. Queries that bins cannot place go through vector compares, 64 slots at a time.
 #pragma once
 #include <cstdint>
 
@@ -14,9 +13,8 @@ constexpr int32_t BOX_SCAN_WORDS = BOX_SCAN_SLOTS / BOX_SCAN_WORD;
 
 constexpr int32_t BOX_BINS = 256;  // per axis; bin b holds every 256th stretch of 32 pixels
 
-// The slots whose box covers each bin along one axis. A box too long for the bins or too
-// far out for their arithmetic is in every bin; one with NaN on the axis is in none
-// (no test with NaN passes).
+// The slots whose box covers each bin. A box too long for the bins or too far out for
+// their arithmetic is in every bin; one with NaN is in none (no test with NaN passes).
 struct BoxBins {
     uint64_t slots[BOX_BINS][BOX_SCAN_WORDS];
     uint64_t everywhere[BOX_SCAN_WORDS];
@@ -29,22 +27,17 @@ struct BoxBins {
 // hold the same boxes rounded to float with a margin, for compares of eight at a time.
 struct BoxColumns {
     alignas(32) double x[BOX_SCAN_SLOTS];
-    alignas(32) double y[BOX_SCAN_SLOTS];
     alignas(32) double half_width[BOX_SCAN_SLOTS];
-    alignas(32) double half_height[BOX_SCAN_SLOTS];
     alignas(32) float x_float[BOX_SCAN_SLOTS];
-    alignas(32) float y_float[BOX_SCAN_SLOTS];
     alignas(32) float reach_x_float[BOX_SCAN_SLOTS];  // half width + the margin
-    alignas(32) float reach_y_float[BOX_SCAN_SLOTS];
-    uint8_t beyond_float[BOX_SCAN_SLOTS];  // 1: too far out for the float compares
+    uint8_t beyond_float[BOX_SCAN_SLOTS];             // 1: too far out for the float compares
     int32_t beyond_float_count;
     BoxBins bins_x;
-    BoxBins bins_y;
 };
 
 // Columns with no slot that can be found.
 BoxColumns empty_box_columns();
-void set_box_column(BoxColumns& columns, int32_t slot, double x, double y, double half_width, double half_height);
+void set_box_column(BoxColumns& columns, int32_t slot, double x, double half_width);
 void clear_box_column(BoxColumns& columns, int32_t slot);
 
 // Bit k of word w stands for slot 64 * w + k.
@@ -57,15 +50,5 @@ using BoxMask = uint64_t[BOX_SCAN_WORDS];
 // |slot x - x| < half_width + slot half_width. Along a stage few objects pass it, and
 // x is all that a vertical move keeps.
 void strict_reach_x(const BoxColumns& columns, double x, double half_width, BoxMask& found);
-// Inclusive overlap on both axes, as in the enemies' attack-box test:
-// |slot x - x| <= half_width + slot half_width and the same for y.
-void inclusive_overlap(const BoxColumns& columns, double x, double y, double half_width, double half_height,
-                       BoxMask& found);
-
-// The inclusive overlap itself, not a candidate set: exactly the slots whose columns
-// pass it, in the columns' doubles (a cleared slot's NaN passes nothing). The bins find
-// the candidates; a word with many is tested whole, four slots a compare.
-void exact_inclusive_overlap(const BoxColumns& columns, double x, double y, double half_width, double half_height,
-                             BoxMask& found);
 
 }  // namespace vorlank

@@ -85,7 +85,7 @@ BoxColumns solid_boxes = empty_box_columns();
 void mirror_slot(int32_t slot) {
     const StageObject& object = stage_objects[slot];
     if (object.type > 0) {
-        set_box_column(solid_boxes, slot, object.x, object.y, object.half_width, object.half_height);
+        set_box_column(solid_boxes, slot, object.x, object.half_width);
     } else {
         clear_box_column(solid_boxes, slot);
     }
