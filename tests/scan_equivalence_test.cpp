@@ -1,15 +1,13 @@
-// The pre-filtered move_box against a plain scan kept here: every box is resolved
-// exactly as a plain pass over all 256 slots does, on randomised full-load worlds played
-// for many frames and on hand-made edge cases.
+// The filtered move_box against plain_move_box, the pass over all 256 slots: every box
+// is resolved the same, bit for bit, on randomised full-load worlds played for many
+// frames and on hand-made edge cases.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
 
-#include "platform/draw.h"
 #include "play/stage_flow.h"
 #include "support/test_support.h"
 #include "world/enemies/enemies.h"
@@ -21,36 +19,6 @@
 
 namespace vorlank {
 namespace {
-
-// ---- the plain scan ----
-
-bool plain_overlaps(const StageObject& object, double x, double y, int32_t half_width, int32_t half_height) {
-    return std::fabs(object.x - x) < half_width + object.half_width &&
-           std::fabs(object.y - y) < half_height + object.half_height;
-}
-
-int32_t plain_move_box(double& x, double& y, double& vx, double& vy, int32_t half_width, int32_t half_height) {
-    int32_t result = MOVE_AIRBORNE;
-    x += vx;
-    for (const StageObject& object : stage_objects) {
-        if (object.type <= 0 || !plain_overlaps(object, x, y, half_width, half_height)) continue;
-        x = object.x - (half_width + object.half_width) * sign_of(vx);
-        result |= vx < 0 ? MOVE_WALL_LEFT : MOVE_WALL_RIGHT;
-        vx = 0;
-    }
-    y += vy;
-    for (const StageObject& object : stage_objects) {
-        if (object.type <= 0 || !plain_overlaps(object, x, y, half_width, half_height)) continue;
-        y = object.y - (half_height + object.half_height) * sign_of(vy);
-        if (vy > 0) {
-            result &= ~MOVE_AIRBORNE;
-            vy = 0.8;
-        } else if (vy < -0.8) {
-            vy = -0.8;
-        }
-    }
-    return result;
-}
 
 // ---- comparing ----
 

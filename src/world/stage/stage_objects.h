@@ -38,6 +38,11 @@ void clear_stage_objects();
 // that writes stage_objects directly (a snapshot restore, a test) calls this after.
 void refresh_stage_object_boxes();
 void spawn_stage_object(int32_t type, double x, double y);
+// Moves the box by its velocity and out of every solid object it runs into, one axis at
+// a time, in slot order; the result is the OR of the MOVE_ bits. The game's move looks
+// only at the slots a mirror of the boxes finds within reach (move_box_filtered.cpp).
 int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_width, int32_t half_height);
+// The same move by a plain pass over all 256 slots: the reference move_box is held to.
+int32_t plain_move_box(double& x, double& y, double& vx, double& vy, int32_t half_width, int32_t half_height);
 
 }  // namespace vorlank
