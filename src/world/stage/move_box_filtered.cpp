@@ -65,13 +65,11 @@ int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_widt
     x += vx;
     BoxMask reach;
     find_reach(reach, x, half_width);
-    resolve_in_slot_order(reach, x, y, half_width, half_height, [&](const StageObject& object) {
-        push_out_along_x(object, x, vx, half_width, result);
-    });
+    resolve_in_slot_order(reach, x, y, half_width, half_height,
+                          [&](const StageObject& object) { push_out_along_x(object, x, vx, half_width, result); });
     y += vy;
-    resolve_in_slot_order(reach, x, y, half_width, half_height, [&](const StageObject& object) {
-        push_out_along_y(object, y, vy, half_height, result);
-    });
+    resolve_in_slot_order(reach, x, y, half_width, half_height,
+                          [&](const StageObject& object) { push_out_along_y(object, y, vy, half_height, result); });
     return result;
 }
 
