@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "world/enemies/enemy_types.h"
 #include "world/stage/stage_file.h"
 
 namespace {
@@ -20,7 +21,6 @@ using namespace vorlank;
 constexpr int32_t FAR_VALUES[] = {INT32_MAX,       INT32_MAX - 100, 2147483000, INT32_MIN,
                                   INT32_MIN + 200, 1 << 30,         -(1 << 30)};
 constexpr int32_t SET_LIMIT_PARAMS[] = {0, 1, 2, 3, 20, 21, 22, 23};
-constexpr int32_t ENEMY_TYPE_COUNT = 10;
 constexpr int32_t FORMATION_TYPE_COUNT = 7;
 
 struct Seed {
@@ -88,7 +88,7 @@ std::vector<Seed> seeds() {
             scroll.events = {event(100, v, EVENT_AUTO_SCROLL, p), event(v, v, EVENT_AUTO_SCROLL_HERE, p)};
             all.push_back(scroll);
         }
-        for (int32_t type = 1; type <= ENEMY_TYPE_COUNT; ++type) {
+        for (int32_t type = ENEMY_TYPE_FIRST; type <= ENEMY_TYPE_LAST; ++type) {
             enemies.events.push_back(event(200 + type, v, EVENT_ENEMY, type));
             enemies.events.push_back(event(v, v, EVENT_ENEMY, type));
         }

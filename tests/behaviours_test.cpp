@@ -142,6 +142,24 @@ TEST_F(BehavioursTest, GunnerFiresOncePerCycleInItsFacing) {
     EXPECT_EQ(shot.facing, 1);
 }
 
+// The sheet holds as many frames of a type as its row says (data_files_test); the
+// behaviour must step through all of them and never past the last.
+TEST_F(BehavioursTest, EachTypeStepsThroughTheFramesOfItsRow) {
+    for (int32_t type = ENEMY_TYPE_FIRST; type <= ENEMY_TYPE_LAST; ++type) {
+        test::reset_game_state(3);
+        Enemy& e = spawn_at(type, 40, 20, 1);
+        int32_t highest = 0;
+        // Two gunner cycles, standing: every type walks, flies, flickers or waits.
+        for (int32_t age = 0; age < 360 && e.type == type; ++age) {
+            e.age = age;
+            run_enemy_behaviour(e, GROUND, NO_WALL, 1.04);
+            EXPECT_GE(e.frame, 0) << enemy_type_row(type).name;
+            highest = std::max(highest, e.frame);
+        }
+        EXPECT_EQ(highest + 1, enemy_type_row(type).frames) << enemy_type_row(type).name;
+    }
+}
+
 TEST_F(BehavioursTest, GunnerWalksThenBrakes) {
     Enemy& gunner = spawn_at(ENEMY_GUNNER, 0, 0, 0);
     gunner.age = 90;

@@ -107,7 +107,7 @@ std::string tables_in_range() {
     if (formation_cursor < 0 || formation_cursor >= FORMATION_SLOTS) return "formation cursor";
     if (stage_object_cursor < 0 || stage_object_cursor >= STAGE_OBJECT_SLOTS) return "stage object cursor";
     for (const Enemy& enemy : enemies)
-        if (enemy.type < 0 || enemy.type > ENEMY_TYPES) return "enemy type";
+        if (enemy.type != 0 && !enemy_type_known(enemy.type)) return "enemy type";
     if (player.hearts < 0 || player.hearts > HEARTS_MAX) return "hearts";
     for (const TextureSlot& slot : textures) {
         if (slot.gl_name == 0) continue;

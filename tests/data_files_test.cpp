@@ -158,21 +158,15 @@ void expect_named_sprite(const art::ArtSheet& sheet, const SpriteRow& row, int32
 TEST(DataFiles, SpawnedSpritesUseTheNamedRectangles) {
     const art::ArtTable table = load_table();
     const art::ArtSheet& enemy_sheet = sheet_for(table, "data/img_chara1");
-    const SpriteRow enemy_rows[] = {{ENEMY_WALKER, "walker", 2},
-                                    {ENEMY_HOMING_FLYER, "homing_flyer", 2},
-                                    {ENEMY_GUNNER, "gunner", 3},
-                                    {ENEMY_BRUTE_A, "brute_a", 2},
-                                    {ENEMY_SHOT, "shot", 1},
-                                    {ENEMY_LEAPING_BRUTE, "leaping_brute", 2},
-                                    {ENEMY_BRUTE_B, "brute_b", 2},
-                                    {ENEMY_HOPPER, "hopper", 2},
-                                    {ENEMY_WAVE_FLYER, "wave_flyer", 2},
-                                    {ENEMY_HEART_PICKUP, "heart_pickup", 1}};
-    for (const SpriteRow& row : enemy_rows) {
+    // Each type's row names its piece and how many frames its behaviour steps through
+    // (behaviours_test holds the behaviours to that count).
+    for (int32_t type = ENEMY_TYPE_FIRST; type <= ENEMY_TYPE_LAST; ++type) {
+        const EnemyTypeRow& type_row = enemy_type_row(type);
         test::reset_game_state();
-        spawn_enemy(row.type, 100, 100, 0, 0, 0, 0);
+        spawn_enemy(type, 100, 100, 0, 0, 0, 0);
         const Enemy& e = enemies[0];
-        expect_named_sprite(enemy_sheet, row, e.sprite_u, e.sprite_v, e.sprite_w, e.sprite_h);
+        expect_named_sprite(enemy_sheet, {type, type_row.piece, type_row.frames}, e.sprite_u, e.sprite_v, e.sprite_w,
+                            e.sprite_h);
     }
 
     const art::ArtSheet& effect_sheet = sheet_for(table, "data/img_effect");

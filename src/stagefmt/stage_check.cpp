@@ -49,8 +49,11 @@ struct Checker {
     }
     void stage_wide(const std::string& message) { problems.push_back(file + ": " + message); }
 
-    static bool small_enemy(int32_t type) {
-        return type != ENEMY_BRUTE_A && type != ENEMY_LEAPING_BRUTE && type != ENEMY_BRUTE_B;
+    // The brutes are removed sideways only once knocked out; every other type is small.
+    static bool small_enemy(int32_t type) { return enemy_type_row(type).horizontal_despawn != 0; }
+
+    static std::string outside_enemy_types() {
+        return " outside " + std::to_string(ENEMY_TYPE_FIRST) + ".." + std::to_string(ENEMY_TYPE_LAST);
     }
 
     int32_t table_frames(int32_t t) const {
@@ -109,9 +112,9 @@ struct Checker {
         const bool wave = wave_table(t);
         for (int32_t i = 0; i < count; ++i) {
             const FormationEntry& e = data.formation_entries[t][i];
-            if (e.enemy_type < 1 || e.enemy_type > ENEMY_TYPES)
+            if (!enemy_type_known(e.enemy_type))
                 at_table(t, "entry " + std::to_string(i) + " has enemy type " + std::to_string(e.enemy_type) +
-                                " outside 1..10");
+                                outside_enemy_types());
             if ((e.flags & ENTRY_FACING_MASK) == ENTRY_FACING_MASK)
                 at_table(t, "entry " + std::to_string(i) + " has no facing rule");
             if (std::abs(e.cell_x * FORMATION_CELL) >= SMALL_ENEMY_REACH ||
@@ -208,7 +211,7 @@ struct Checker {
                     else check_shape(i, p);
                     break;
                 case EVENT_ENEMY:
-                    if (p < 1 || p > ENEMY_TYPES) at_event(i, "enemy type " + std::to_string(p) + " outside 1..10");
+                    if (!enemy_type_known(p)) at_event(i, "enemy type " + std::to_string(p) + outside_enemy_types());
                     else if (small_enemy(p) && e.x >= CAMERA_START_X + SMALL_ENEMY_REACH)
                         at_event(i, std::string("a ") + enemy_type_name(p) +
                                         " placed by an event is removed at once (it appears 256 px ahead of "

@@ -89,8 +89,8 @@ struct PlayChecker {
     }
 
     static void body_of(int32_t type, double& half_w, double& half_h) {
-        const EnemyTypeRow& row = ENEMY_TYPE_ROWS[type - 1];
-        // The heart has no body; what shows is its sprite.
+        const EnemyTypeRow& row = enemy_type_row(type);
+        // A type without a body (the heart) is judged by its sprite, which is what shows.
         half_w = row.half_width > 0 ? row.half_width : row.sprite_w / 2.0;
         half_h = row.half_height > 0 ? row.half_height : row.sprite_h / 2.0;
     }
@@ -100,7 +100,7 @@ struct PlayChecker {
         for (int32_t i = 0; i < data.event_count; ++i) {
             const StageEvent& e = data.events[i];
             double hw, hh;
-            if (e.kind == EVENT_ENEMY && e.param >= 1 && e.param <= ENEMY_TYPES) {
+            if (e.kind == EVENT_ENEMY && enemy_type_known(e.param)) {
                 body_of(e.param, hw, hh);
                 if (const PlacedObject* o = solid_overlap(e.x, e.y, hw, hh))
                     at_event(i, std::string("the ") + enemy_type_name(e.param) + " spawns inside " + object_name(*o));
@@ -108,7 +108,7 @@ struct PlayChecker {
             if (e.kind != EVENT_FORMATION || e.param < 1 || e.param >= FORMATION_TABLES) continue;
             for (int32_t k = 0; k < data.formation_entry_counts[e.param] && k < FORMATION_ENTRIES; ++k) {
                 const FormationEntry& entry = data.formation_entries[e.param][k];
-                if (entry.enemy_type < 1 || entry.enemy_type > ENEMY_TYPES) continue;
+                if (!enemy_type_known(entry.enemy_type)) continue;
                 body_of(entry.enemy_type, hw, hh);
                 const double x = e.x + FORMATION_CELL * static_cast<double>(entry.cell_x);
                 const double y = e.y + FORMATION_CELL * static_cast<double>(entry.cell_y);
@@ -171,8 +171,8 @@ struct PlayChecker {
                 const FormationEntry& entry = data.formation_entries[t][k];
                 spawn_frame =
                     k == 0 ? std::max<int32_t>(1, entry.delay) : spawn_frame + std::max<int32_t>(0, entry.delay);
-                // The heart's fade is harmless: it cannot touch.
-                if (entry.enemy_type < 1 || entry.enemy_type >= ENEMY_HEART_PICKUP) continue;
+                // The fade of what cannot touch (the heart) is harmless.
+                if (!enemy_type_known(entry.enemy_type) || !enemy_type_row(entry.enemy_type).can_touch()) continue;
                 const double solid_at = spawn_frame + APPEAR_FRAMES + 1;
                 double right = e.x + std::max(lead + scroll_speed * solid_at, FREE_LEAD + PLAYER_TOP_SPEED * solid_at);
                 if (limits.right >= 0) right = std::min(right, static_cast<double>(limits.right));

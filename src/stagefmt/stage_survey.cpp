@@ -222,11 +222,11 @@ template <typename Visit>
 void each_enemy(const StageData& d, Visit f) {
     for (int32_t i = 0; i < d.event_count; ++i) {
         const StageEvent& e = d.events[i];
-        if (e.kind == EVENT_ENEMY && e.param >= 1 && e.param <= ENEMY_TYPES) f(e.param, static_cast<double>(e.x), true);
+        if (e.kind == EVENT_ENEMY && enemy_type_known(e.param)) f(e.param, static_cast<double>(e.x), true);
         if (e.kind != EVENT_FORMATION || e.param < 1 || e.param >= FORMATION_TABLES) continue;
         for (int32_t k = 0; k < d.formation_entry_counts[e.param] && k < FORMATION_ENTRIES; ++k) {
             const FormationEntry& entry = d.formation_entries[e.param][k];
-            if (entry.enemy_type >= 1 && entry.enemy_type <= ENEMY_TYPES)
+            if (enemy_type_known(entry.enemy_type))
                 f(entry.enemy_type, e.x + FORMATION_CELL * static_cast<double>(entry.cell_x), false);
         }
     }
@@ -234,12 +234,12 @@ void each_enemy(const StageData& d, Visit f) {
 
 // ": brute-a 1, walker 3" for the enemies placed from x `from` to `to`.
 std::string enemies_between(const StageData& d, double from, double to) {
-    int32_t counts[ENEMY_TYPES + 1] = {};
+    int32_t counts[ENEMY_TYPE_LAST + 1] = {};
     each_enemy(d, [&](int32_t type, double x, bool) {
         if (x >= from && x <= to) ++counts[type];
     });
     std::string text;
-    for (int32_t t = 1; t <= ENEMY_TYPES; ++t)
+    for (int32_t t = ENEMY_TYPE_FIRST; t <= ENEMY_TYPE_LAST; ++t)
         if (counts[t] > 0)
             text += (text.empty() ? ": " : ", ") + std::string(enemy_type_name(t)) + " " + std::to_string(counts[t]);
     return text;
@@ -310,8 +310,8 @@ void report_set_pieces(std::ostringstream& out, const Survey& s) {
 }
 
 void report_enemies(std::ostringstream& out, const StageData& d) {
-    int32_t by_event[ENEMY_TYPES + 1] = {}, by_formation[ENEMY_TYPES + 1] = {};
-    double first[ENEMY_TYPES + 1];
+    int32_t by_event[ENEMY_TYPE_LAST + 1] = {}, by_formation[ENEMY_TYPE_LAST + 1] = {};
+    double first[ENEMY_TYPE_LAST + 1];
     std::fill(std::begin(first), std::end(first), 1e18);
     each_enemy(d, [&](int32_t type, double x, bool by_an_event) {
         ++(by_an_event ? by_event : by_formation)[type];
@@ -319,7 +319,7 @@ void report_enemies(std::ostringstream& out, const StageData& d) {
     });
     out << "  enemies (events + formation entries):";
     std::vector<std::pair<double, int32_t>> order;
-    for (int32_t t = 1; t <= ENEMY_TYPES; ++t) {
+    for (int32_t t = ENEMY_TYPE_FIRST; t <= ENEMY_TYPE_LAST; ++t) {
         if (by_event[t] + by_formation[t] == 0) continue;
         out << " " << enemy_type_name(t) << " " << by_event[t] + by_formation[t] << " (" << by_event[t] << "+"
             << by_formation[t] << ")";

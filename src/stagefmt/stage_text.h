@@ -66,7 +66,7 @@ std::vector<std::string> check_stage(const CompiledStage& stage, const std::stri
 // Kept apart from check_stage so that a build can report them as warnings.
 std::vector<std::string> check_stage_play(const CompiledStage& stage, const std::string& file);
 
-const char* enemy_type_name(int32_t type);  // "walker" ... "heart"; nullptr outside 1..10
+const char* enemy_type_name(int32_t type);  // the row's name; nullptr for a type without one
 
 // The text with every byte outside printable ASCII but the newline written as \xNN, so
 // that a message quoting a damaged source cannot drive the terminal it is printed on.

@@ -384,9 +384,8 @@ struct Parser {
     }
 
     bool enemy_type(const std::string& word, int16_t& type) {
-        int32_t value;
-        if (value_of(ENEMY_NAMES, word, value)) {
-            type = static_cast<int16_t>(value);
+        if (const int32_t named = enemy_type_named(word)) {
+            type = static_cast<int16_t>(named);
             return true;
         }
         int64_t v;

@@ -1,5 +1,6 @@
 // The words of the stage source format that the reader and the writer share: the names of
-// enemies, anchors, directions and flags, and how an event's param packs its values.
+// anchors, directions and flags, and how an event's param packs its values. Enemies go by
+// the names in their rows (world/enemies/enemy_types.h).
 // Private to src/stagefmt/.
 #pragma once
 #include <cstddef>
@@ -22,19 +23,6 @@ inline constexpr int32_t PAN_PLAIN = 0, PAN_AFTER_WAVE = 1, PAN_GOAL_TENS = 2;
 struct Named {
     const char* name;
     int32_t value;
-};
-
-inline constexpr Named ENEMY_NAMES[] = {
-    {"walker", ENEMY_WALKER},
-    {"homing-flyer", ENEMY_HOMING_FLYER},
-    {"gunner", ENEMY_GUNNER},
-    {"brute-a", ENEMY_BRUTE_A},
-    {"shot", ENEMY_SHOT},
-    {"leaping-brute", ENEMY_LEAPING_BRUTE},
-    {"brute-b", ENEMY_BRUTE_B},
-    {"hopper", ENEMY_HOPPER},
-    {"wave-flyer", ENEMY_WAVE_FLYER},
-    {"heart", ENEMY_HEART_PICKUP},
 };
 
 inline constexpr Named ANCHOR_NAMES[] = {

@@ -150,7 +150,7 @@ std::string decompile_stage(const StageData& data) {
     return out.str();
 }
 
-const char* enemy_type_name(int32_t type) { return name_of(ENEMY_NAMES, type); }
+const char* enemy_type_name(int32_t type) { return enemy_type_known(type) ? enemy_type_row(type).name : nullptr; }
 
 std::string printable(const std::string& text) {
     static const char HEX[] = "0123456789ABCDEF";

@@ -30,6 +30,7 @@
 #include "platform/random.h"
 #include "play.h"
 #include "script.h"
+#include "sight.h"
 #include "stagefmt/stage_text.h"
 #include "strategies.h"
 #include "world/enemies/enemies.h"
@@ -205,7 +206,7 @@ Outcome play_stage(int32_t number, uint32_t seed, Strategy strategy) {
         for (int32_t i = 0; i < ENEMY_SLOTS; ++i) {
             const Enemy& e = enemies[i];
             // A slot fades in once per spawn: it is freed before it can be spawned again.
-            if (e.type <= 0 || e.appear_mode == 0 || e.type == ENEMY_HEART_PICKUP) {
+            if (e.type <= 0 || e.appear_mode == 0 || !playtest::can_touch(e)) {
                 fade_counted[i] = false;
                 continue;
             }

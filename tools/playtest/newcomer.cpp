@@ -69,7 +69,7 @@ uint8_t Newcomer::fight(uint8_t& steering) {
     enemy_near_ = false;
     for (const Enemy& e : enemies) {
         if (!seen(e)) continue;
-        if (e.type == ENEMY_HEART_PICKUP) {
+        if (pickup(e)) {
             const double dx = e.x - player.x;
             if (std::abs(dx) < HEART_REACH_X && std::abs(e.y - player.y) < HEART_REACH_Y)
                 steering = dx > 0 ? RIGHT : LEFT;

@@ -26,7 +26,11 @@ constexpr double GROUND_GLIDE = 13;  // what walking speed carries the player du
 
 }  // namespace
 
-bool large(int32_t type) { return type == ENEMY_BRUTE_A || type == ENEMY_LEAPING_BRUTE || type == ENEMY_BRUTE_B; }
+bool large(int32_t type) { return enemy_type_known(type) && enemy_type_row(type).size == ENEMY_LARGE; }
+
+bool can_touch(const Enemy& e) { return enemy_type_known(e.type) && enemy_type_row(e.type).can_touch(); }
+
+bool pickup(const Enemy& e) { return enemy_type_known(e.type) && enemy_type_row(e.type).pickup != 0; }
 
 bool seen(const Enemy& e) {
     return e.type > 0 && e.state == 0 && std::abs(e.x - camera.x) < VIEW_HALF_W + SEEN_MARGIN &&

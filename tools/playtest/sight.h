@@ -25,6 +25,10 @@ constexpr double SLASH_HALF_H = 24;
 
 // A brute: what a newcomer fears most.
 bool large(int32_t type);
+// It hurts by touch and attacks can hit it; what cannot (the heart) is no threat.
+bool can_touch(const Enemy& e);
+// Collected by touching it (the heart).
+bool pickup(const Enemy& e);
 // On screen (or just outside it) and not yet knocked out; also still shimmering in, since
 // a newcomer does not know it cannot be hit yet.
 bool seen(const Enemy& e);

@@ -61,7 +61,7 @@ uint8_t Camper::park() {
     }
     if (player.action == ACTION_NONE && player.hurt_timer == 0)
         for (const Enemy& e : enemies)
-            if (seen(e) && e.type != ENEMY_HEART_PICKUP && would_hit(e, player.facing)) {
+            if (seen(e) && can_touch(e) && would_hit(e, player.facing)) {
                 held |= press(previous_, ATTACK);
                 break;
             }

@@ -36,7 +36,7 @@ const Enemy* nearest_threat() {
     const Enemy* best = nullptr;
     double best_distance = 1e9;
     for (const Enemy& e : enemies) {
-        if (e.type <= 0 || e.state != 0 || e.type == ENEMY_HEART_PICKUP) continue;
+        if (!enemy_type_known(e.type) || e.state != 0 || !enemy_type_row(e.type).can_touch()) continue;
         const double d = std::abs(e.x - player.x) + std::abs(e.y - player.y);
         if (d < best_distance) {
             best_distance = d;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/run_state.h"
 #include "core/wipe.h"
@@ -75,7 +76,8 @@ std::string check_cursors() {
 
 std::string check_slots(bool any_stage) {
     for (const Enemy& enemy : enemies) {
-        if (enemy.type < 0 || enemy.type > ENEMY_TYPES) return broken("enemy type outside 0..10", enemy.type);
+        if (enemy.type != 0 && !enemy_type_known(enemy.type))
+            return broken(("enemy type outside 0.." + std::to_string(ENEMY_TYPE_LAST)).c_str(), enemy.type);
         if (enemy.type > 0 && !finite(enemy.x, enemy.y)) return broken("enemy position not finite", enemy.type);
     }
     for (const Formation& formation : formations) {

@@ -15,6 +15,7 @@
 
 #include "platform/images.h"
 #include "stagefmt/stage_text.h"
+#include "world/enemies/enemy_types.h"
 #include "world/stage/formations.h"
 #include "world/stage/stage_objects.h"
 
@@ -41,11 +42,6 @@ constexpr Rgb PAN{0, 150, 60};
 constexpr Rgb FORMATION{255, 0, 255};
 constexpr Rgb OUTLINE{40, 40, 40};
 constexpr Rgb UNKNOWN{0, 0, 0};
-// One colour per enemy type 1..10.
-constexpr Rgb ENEMY_COLORS[] = {
-    {230, 80, 0}, {200, 0, 200}, {120, 80, 0},  {180, 0, 0},  {255, 255, 0},
-    {140, 0, 0},  {90, 0, 40},   {0, 160, 160}, {0, 90, 255}, {255, 120, 180},
-};
 
 // World coordinates are taken as int64 and clipped, so no stage value can overflow them.
 struct Canvas {
@@ -124,7 +120,11 @@ void draw_object(Canvas& canvas, const Sheet& sheet, const StageData& data, cons
 }
 
 void draw_enemy_mark(Canvas& canvas, int32_t type, int64_t x, int64_t y, bool filled) {
-    const Rgb c = type >= 1 && type <= 10 ? ENEMY_COLORS[type - 1] : UNKNOWN;
+    Rgb c = UNKNOWN;
+    if (enemy_type_known(type)) {
+        const uint32_t rgb = enemy_type_row(type).preview_rgb;
+        c = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
+    }
     if (filled) canvas.fill(x - MARK, y - MARK, x + MARK, y + MARK, c);
     canvas.outline(x - MARK, y - MARK, x + MARK, y + MARK, filled ? OUTLINE : c);
 }

@@ -34,7 +34,7 @@ void spawn_enemy(int32_t type, double x, double y, double vx, double vy, int32_t
     Enemy& enemy = enemies[enemy_cursor];
     // A type without a row would leave a slot that is never updated or removed, so such
     // spawns are dropped; the cursor moves on as for any dropped spawn.
-    if (enemy.type == 0 && type >= 1 && type <= ENEMY_TYPES) {
+    if (enemy.type == 0 && enemy_type_known(type)) {
         enemy.type = type;
         enemy.x = x;
         enemy.y = y;
@@ -53,7 +53,7 @@ void spawn_enemy(int32_t type, double x, double y, double vx, double vy, int32_t
         enemy.hittable = 1;
         // An appearing enemy fades in from its appear level, which starts invisible.
         enemy.alpha = enemy.appear_mode != 0 ? enemy.appear_level : OPAQUE;
-        apply_type_row(enemy, ENEMY_TYPE_ROWS[type - 1]);
+        apply_type_row(enemy, enemy_type_row(type));
     }
     advance_enemy_cursor();
 }
