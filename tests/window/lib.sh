@@ -403,8 +403,8 @@ vk_key_up() {
   xdotool keyup "$@"
 }
 
-# A bound for a scripted run that hangs; a run takes seconds.
-VK_SCRIPTED_SECONDS=${VK_SCRIPTED_SECONDS:-240}
+# A bound for a scripted run that hangs, below the tests' own: a run takes seconds.
+VK_SCRIPTED_SECONDS=${VK_SCRIPTED_SECONDS:-120}
 vk_run_scripted() {
   local binary data=$2 script
   binary=$(readlink -f "$1")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The player in the real window: an EASY run started from the title, the player flies in
-# from the left, lands and stands still, then slashes. Screenshots taken all along are
-# read back through the colours of the player's sheet.
-#   play_test.sh GAME_BINARY DATA_DIR IMAGE_TOOL
+# The player in the game's window (the scripted build: the real start-up, loop and
+# backend): an EASY run started from the title, the player flies in from the left, lands
+# and stands still, then slashes. Pictures of frames all along are read back through the
+# colours of the player's sheet.
+#   play_test.sh SCRIPTED_BINARY DATA_DIR IMAGE_TOOL
 # IMAGE_TOOL converts the palette sheets to PNG. The pictures that show each step are
 # kept in the scratch directory (VK_KEEP_SCRATCH=1 keeps it after the test).
 set -u
@@ -18,18 +19,15 @@ VK_IMAGE_TOOL=$image_tool
 
 BLACK="0 0 0"
 SKY="159 207 255"
-CAPTURE_SECONDS=${CAPTURE_SECONDS:-45}  # at most: the capture stops a moment after the last slash
-FIRST_SLASH_SECONDS=4.5  # after the run is confirmed: flown in and landed by then on a quiet machine
-STAND_WAIT_SECONDS=20  # at most, after those 4.5 s
-SLASH_GAP_SECONDS=0.8
-# The game samples the keyboard once a frame: a key tapped and let go between two samples
-# is never seen, which a loaded machine makes likely. Each slash holds X this long.
-SLASH_HOLD_SECONDS=0.15
-AFTER_LAST_SLASH_SECONDS=1.5
-MIN_SHOTS=30
-# A loaded machine runs the game slower than the clock, so the flight in may still hold
-# the controls at the first presses: slash on for a few seconds more.
+# Frames from the start: the run is confirmed in VK_TO_EASY_FRAMES, the player has flown
+# in and landed some 130 frames later, and is slashed with from FIRST_SLASH_FRAME on.
+FIRST_SLASH_FRAME=430
 SLASHES=5
+SLASH_HOLD_FRAMES=9
+SLASH_GAP_FRAMES=39
+AFTER_LAST_SLASH_FRAMES=90
+FLIGHT_SHOTS_EVERY=3
+SLASH_SHOTS_FRAMES=40  # each frame of the first slash and after
 # Logical pixels of the player's own colours in a shot that shows the player: a pose has
 # about 150; far more means a darkened scene (the wipe's bands) that happens to match.
 MIN_PLAYER_PIXELS=60
@@ -44,10 +42,6 @@ for file in stg_00 img_chara0 img_effect; do
 done
 
 vk_setup
-vk_start_xvfb 800x600x24
-vk_start_game "$binary" "$data"
-vk_answer_question no
-vk_wait_game_window
 
 whole=100000x100000+0+0
 set_number=$(od -An -t d4 -N4 "$data/stg_00" | tr -d ' ')
@@ -83,7 +77,6 @@ vk_colours_apart "$VK_SCRATCH/not_blade.colours" "$VK_SCRATCH/blade.all" "$VK_TO
 [ -s "$VK_SCRATCH/blade.colours" ] || vk_fail "the slash has no colour of its own"
 vk_log "own colours: player $(wc -l <"$VK_SCRATCH/player.colours"), blade $(wc -l <"$VK_SCRATCH/blade.colours")"
 
-read -r wx wy ww wh <<<"$(vk_window_geometry "$VK_WINDOW")"
 # "x y" of every pixel of a logical shot, inside the rectangle W H X Y, whose colour is
 # near one of the colours of a file. Each distinct colour is compared only once.
 matching_pixels() {
@@ -116,89 +109,52 @@ player_in_shot() {
   echo "$(printf '%s' "$pixels" | spread) $(printf '%s' "$pixels" | md5sum | cut -c1-12)"
 }
 
-# Title, menu, EASY.
-vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the title scene's sky did not appear"
-vk_press_keys z
-sleep 0.5
-vk_press_keys z
-
-# Screenshots from the confirmation on, each named by its time in milliseconds.
+# Title, menu, EASY, then the slashes once the player stands.
+script="$VK_SCRATCH/play.script"
+{
+  echo "vorlank-script 1"
+  vk_script_to_easy
+  echo "$((FIRST_SLASH_FRAME - VK_TO_EASY_FRAMES - 1)) -"
+  for ((i = 0; i < SLASHES; i++)); do printf '%s\n' "$SLASH_HOLD_FRAMES A" "$SLASH_GAP_FRAMES -"; done
+  echo "$AFTER_LAST_SLASH_FRAMES -"
+} >"$script"
 mkdir -p "$VK_SCRATCH/shots"
-start_ms=$(date +%s%3N)
-stop_capture="$VK_SCRATCH/stop_capture"
-(
-  end=$(vk_deadline "$CAPTURE_SECONDS")
-  while vk_before "$end" && [ ! -e "$stop_capture" ]; do
-    xwd -root -silent >"$VK_SCRATCH/shots/$(($(date +%s%3N) - start_ms)).xwd"
-    sleep 0.02
-  done
-) &
-capture_pid=$!
+vk_start_xvfb
+vk_run_scripted "$binary" "$data" "$script" \
+  --shots "$((VK_TO_EASY_FRAMES + 1)):$((FIRST_SLASH_FRAME - 1)):$FLIGHT_SHOTS_EVERY" "$VK_SCRATCH/shots" \
+  --shots "$((FIRST_SLASH_FRAME - 2)):$((FIRST_SLASH_FRAME + SLASH_SHOTS_FRAMES)):1" "$VK_SCRATCH/shots"
+[ "$VK_GAME_STATUS" -eq 0 ] || vk_fail "the scripted run ended with status $VK_GAME_STATUS"
+first_press=$FIRST_SLASH_FRAME
 
-sleep "$FIRST_SLASH_SECONDS"
-# A loaded machine runs the game slower than the clock: the first slash waits until two
-# looks at the window, a moment apart, show the player in one pose.
-stand_end=$(vk_deadline "$STAND_WAIT_SECONDS")
-previous_pose=
-while vk_before "$stand_end"; do
-  pose=
-  vk_window_shot "$VK_SCRATCH/look.png"
-  if convert "$VK_SCRATCH/look.png" -sample 320x240! "$VK_SCRATCH/look_logical.png" 2>/dev/null; then
-    read -r count _ _ digest <<<"$(player_in_shot "$VK_SCRATCH/look_logical.png")"
-    [ "$count" -lt "$MIN_PLAYER_PIXELS" ] || [ "$count" -gt "$MAX_PLAYER_PIXELS" ] || pose=$digest
-  fi
-  [ -z "$pose" ] || [ "$pose" != "$previous_pose" ] || break
-  previous_pose=$pose
-  sleep 0.1
-done
-xdotool windowfocus --sync "$VK_WINDOW"
-first_press_ms=$(($(date +%s%3N) - start_ms))
-for ((i = 0; i < SLASHES; i++)); do
-  xdotool keydown x
-  sleep "$SLASH_HOLD_SECONDS"
-  xdotool keyup x
-  sleep "$SLASH_GAP_SECONDS"
-done
-sleep "$AFTER_LAST_SLASH_SECONDS"
-# A loaded machine takes fewer shots a second: go on until there are enough to judge.
-end=$(vk_deadline "$CAPTURE_SECONDS")
-while kill -0 "$capture_pid" 2>/dev/null && [ "$(ls "$VK_SCRATCH/shots" | wc -l)" -lt "$MIN_SHOTS" ] && vk_before "$end"; do
-  sleep 0.2
-done
-touch "$stop_capture"
-wait "$capture_pid"
-vk_log "first slash pressed ${first_press_ms} ms after the run was confirmed"
-
-# One line per shot: time, player pixels, centre x, centre y, pose digest.
+# One line per shot: frame, player pixels, centre x, centre y, pose digest.
 table="$VK_SCRATCH/shots.table"
 : >"$table"
-for shot in $(ls "$VK_SCRATCH/shots" | sort -n); do
-  ms=${shot%.xwd}
-  logical="$VK_SCRATCH/shots/$ms.png"
-  convert "xwd:$VK_SCRATCH/shots/$shot" -crop "${ww}x${wh}+${wx}+${wy}" +repage -sample 320x240! "$logical" 2>/dev/null || continue
-  echo "$ms $(player_in_shot "$logical")" >>"$table"
+for shot in "$VK_SCRATCH"/shots/*.ppm; do
+  frame=$(basename "$shot" .ppm)
+  frame=$((10#$frame))
+  logical="$VK_SCRATCH/shots/$frame.png"
+  convert "$shot" -sample 320x240! "$logical" || vk_fail "could not read $shot"
+  echo "$frame $(player_in_shot "$logical")" >>"$table"
 done
-shots=$(wc -l <"$table")
-[ "$shots" -ge "$MIN_SHOTS" ] || vk_fail "only $shots screenshots were taken"
 
 # Flying in: the first shot that shows the player, and how far it travels from there.
-read -r fly_ms fly_count fly_x _ < <(awk -v min="$MIN_PLAYER_PIXELS" -v max="$MAX_PLAYER_PIXELS" '$2 >= min && $2 <= max' "$table" | head -n 1)
-[ -n "${fly_ms:-}" ] || vk_fail "no screenshot shows the player"
-cp "$VK_SCRATCH/shots/$fly_ms.png" "$VK_SCRATCH/flying_in.png"
+read -r fly_frame fly_count fly_x _ < <(awk -v min="$MIN_PLAYER_PIXELS" -v max="$MAX_PLAYER_PIXELS" '$2 >= min && $2 <= max' "$table" | head -n 1)
+[ -n "${fly_frame:-}" ] || vk_fail "no screenshot shows the player"
+cp "$VK_SCRATCH/shots/$fly_frame.png" "$VK_SCRATCH/flying_in.png"
 
 # Standing: the last two shots before the first slash show the same pose in one place.
-read -r stand_ms stand_count stand_x stand_y stand_pose < <(awk -v t="$first_press_ms" '$1 < t' "$table" | tail -n 1)
-read -r before_ms _ _ _ before_pose < <(awk -v t="$first_press_ms" '$1 < t' "$table" | tail -n 2 | head -n 1)
+read -r stand_frame stand_count stand_x stand_y stand_pose < <(awk -v t="$first_press" '$1 < t' "$table" | tail -n 1)
+read -r before_frame _ _ _ before_pose < <(awk -v t="$first_press" '$1 < t' "$table" | tail -n 2 | head -n 1)
 [ "${stand_count:-0}" -ge "$MIN_PLAYER_PIXELS" ] || vk_fail "the player is not on screen before the slash"
 [ "$stand_pose" = "$before_pose" ] ||
-  vk_fail "the player was not standing still before the slash (shots at $before_ms and $stand_ms ms differ)"
-cp "$VK_SCRATCH/shots/$stand_ms.png" "$VK_SCRATCH/standing.png"
+  vk_fail "the player was not standing still before the slash (frames $before_frame and $stand_frame differ)"
+cp "$VK_SCRATCH/shots/$stand_frame.png" "$VK_SCRATCH/standing.png"
 travel=$((stand_x - fly_x))
 [ "${travel#-}" -ge "$FLIGHT_DISTANCE" ] ||
-  vk_fail "the player moved only $travel pixels between flying in (${fly_ms} ms) and standing"
-places=$(awk -v a="$fly_ms" -v b="$stand_ms" '$1 >= a && $1 <= b && $3 >= 0 { print $3 }' "$table" | sort -u | wc -l)
+  vk_fail "the player moved only $travel pixels between flying in (frame $fly_frame) and standing"
+places=$(awk -v a="$fly_frame" -v b="$stand_frame" '$1 >= a && $1 <= b && $3 >= 0 { print $3 }' "$table" | sort -u | wc -l)
 [ "$places" -ge 3 ] || vk_fail "the flight in passed through only $places places"
-vk_log "flying in at ${fly_ms} ms (x $fly_x), standing at ${stand_ms} ms ($stand_x, $stand_y)"
+vk_log "flying in at frame $fly_frame (x $fly_x), standing at frame $stand_frame ($stand_x, $stand_y)"
 
 # Slashing: the blade's colours appear right around the player only after the press, in
 # shots whose pose differs from the standing one.
@@ -207,24 +163,21 @@ box_y=$((stand_y > 32 ? stand_y - 32 : 0))
 blade_box="112 64 $box_x $box_y"
 read -r early _ < <(colour_spread "$VK_SCRATCH/standing.png" "$VK_SCRATCH/blade.colours" $blade_box)
 [ "$early" -eq 0 ] || vk_fail "the standing player already shows $early pixels of the blade"
-best_ms=
+best_frame=
 best_count=0
-while read -r ms _ _ _ pose; do
+while read -r frame _ _ _ pose; do
   [ "$pose" != "$stand_pose" ] || continue
-  read -r count _ < <(colour_spread "$VK_SCRATCH/shots/$ms.png" "$VK_SCRATCH/blade.colours" $blade_box)
+  read -r count _ < <(colour_spread "$VK_SCRATCH/shots/$frame.png" "$VK_SCRATCH/blade.colours" $blade_box)
   if [ "$count" -gt "$best_count" ]; then
     best_count=$count
-    best_ms=$ms
+    best_frame=$frame
   fi
-done < <(awk -v t="$first_press_ms" '$1 > t' "$table")
+done < <(awk -v t="$first_press" '$1 >= t' "$table")
 [ "$best_count" -ge "$MIN_SLASH_PIXELS" ] || vk_fail "no shot after the press shows the slash"
-cp "$VK_SCRATCH/shots/$best_ms.png" "$VK_SCRATCH/slashing.png"
+cp "$VK_SCRATCH/shots/$best_frame.png" "$VK_SCRATCH/slashing.png"
 convert "$VK_SCRATCH/standing.png" -crop "112x64+$box_x+$box_y" +repage "$VK_SCRATCH/standing_player.png"
 convert "$VK_SCRATCH/slashing.png" -crop "112x64+$box_x+$box_y" +repage "$VK_SCRATCH/slashing_player.png"
-vk_log "slash at ${best_ms} ms ($best_count pixels of the blade)"
+vk_log "slash at frame $best_frame ($best_count pixels of the blade)"
 
-vk_press_keys Escape
-vk_wait_exit "$VK_START_SECONDS"
-[ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
 vk_log "PASS"
 [ -z "${VK_KEEP_SCRATCH:-}" ] || vk_log "pictures kept in $VK_SCRATCH"
