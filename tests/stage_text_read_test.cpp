@@ -2,11 +2,13 @@
 // message naming the file and line for every bad line.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "stagefmt/stage_text.h"
 #include "support/stages.h"
+#include "world/enemies/enemy_types.h"
 
 namespace vorlank {
 namespace {
@@ -94,6 +96,27 @@ end
     EXPECT_EQ(d.formation_entries[4][1].cell_x, -1);
     EXPECT_EQ(d.formation_entries[4][2].flags, ENTRY_FACE_RIGHT | 64);
     EXPECT_EQ(d.formation_entries[4][3].flags, 5);  // spare: kept beyond the entry count
+}
+
+// Modders learn the enemy names from the stage guide: it lists every type's name in the
+// order of the types, and each name reads as its type.
+TEST(StageTextTest, TheGuideNamesEveryEnemyTypeAsItReads) {
+    const std::string guide = test::read_text(test::STAGE_SOURCES / "README.md");
+    const std::string opening = "enemy NAME X Y";
+    const size_t from = guide.find(opening), to = guide.find(", or a number", from);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << "no enemy line in the guide";
+    std::istringstream words(guide.substr(from + opening.size(), to - from - opening.size()));
+    std::vector<std::string> listed, rows;
+    for (std::string word; words >> word;) listed.push_back(word);
+    std::string text;
+    for (int32_t type = ENEMY_TYPE_FIRST; type <= ENEMY_TYPE_LAST; ++type) {
+        rows.push_back(enemy_type_row(type).name);
+        text += "enemy " + rows.back() + " " + std::to_string(type) + " 0\n";
+    }
+    EXPECT_EQ(listed, rows);
+    const StageData& d = compiled(text).data;
+    ASSERT_EQ(d.event_count, ENEMY_TYPES);
+    for (int32_t i = 0; i < d.event_count; ++i) EXPECT_EQ(d.events[i].param, d.events[i].x) << rows[i];
 }
 
 TEST(StageTextTest, MapCellsMarkTopLeftCornersAndEventsSortStablyByX) {
