@@ -6,10 +6,12 @@
 #include <sstream>
 #include <string>
 
+#include "core/core_state.h"
 #include "core/resources.h"
 #include "core/scene.h"
 #include "core/wipe.h"
 #include "platform/input.h"
+#include "platform/platform_state.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "play/stage_flow.h"
@@ -22,6 +24,7 @@
 #include "world/stage/camera.h"
 #include "world/stage/formations.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank::bench {
 

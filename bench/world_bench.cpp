@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "budget_report.h"
+#include "core/core_state.h"
 #include "core/scene.h"
 #include "fixture.h"
 #include "platform/media/headless.h"
@@ -16,6 +17,7 @@
 #include "world/player/attack_boxes.h"
 #include "world/stage/formations.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/core_state.h"
 #include "core/scene.h"
 #include "play/stage_flow.h"
 #include "support/test_support.h"
@@ -16,6 +17,7 @@
 #include "world/stage/camera.h"
 #include "world/stage/formations.h"
 #include "world/stage/stage_file.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

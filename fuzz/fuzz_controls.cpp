@@ -9,6 +9,7 @@
 
 #include "platform/controls.h"
 #include "platform/input.h"
+#include "platform/platform_state.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "platform/images.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "scratch_dir.h"
 
 namespace {

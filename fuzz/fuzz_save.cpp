@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/core_state.h"
 #include "core/save.h"
 #include "scratch_dir.h"
 

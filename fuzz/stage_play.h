@@ -15,11 +15,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/scene.h"
 #include "invariants.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "platform/window.h"
 #include "play/stage_flow.h"
 #include "scratch_dir.h"
@@ -29,6 +31,7 @@
 #include "world/stage/camera.h"
 #include "world/stage/script.h"
 #include "world/stage/stage_file.h"
+#include "world/world_state.h"
 
 namespace vorlank::fuzz {
 

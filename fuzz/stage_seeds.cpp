@@ -13,6 +13,7 @@
 
 #include "world/enemies/enemy_types.h"
 #include "world/stage/stage_file.h"
+#include "world/world_state.h"
 
 namespace {
 

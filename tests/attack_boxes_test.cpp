@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/core_state.h"
 #include "core/scene.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
 #include "world/player/player.h"
 #include "world/stage/camera.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

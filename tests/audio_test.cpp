@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "support/files.h"
 #include "support/test_support.h"
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/scene.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
@@ -13,6 +14,7 @@
 #include "world/player/attack_boxes.h"
 #include "world/player/player.h"
 #include "world/stage/camera.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/random.h"
 #include "support/test_support.h"
 #include "world/player/player.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/platform_state.h"
 #include "support/files.h"
 
 namespace vorlank {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/resources.h"
 #include "core/run_state.h"
 #include "core/save.h"
@@ -24,6 +25,7 @@
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "platform/window.h"
 #include "shell/dispatch.h"
 #include "support/test_support.h"
@@ -34,6 +36,7 @@
 #include "world/stage/script.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

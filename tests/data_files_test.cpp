@@ -21,11 +21,13 @@
 #include "core/resources.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "platform/text.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
 #include "world/enemies/enemies.h"
 #include "world/player/player.h"
+#include "world/world_state.h"
 
 namespace {
 

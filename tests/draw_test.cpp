@@ -10,6 +10,7 @@
 #include "core/resources.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "support/test_support.h"
 
 namespace vorlank {

@@ -8,15 +8,18 @@
 #include <limits>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/scene.h"
 #include "platform/draw.h"
+#include "platform/platform_state.h"
 #include "platform/random.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
 #include "world/player/attack_boxes.h"
 #include "world/player/player.h"
 #include "world/stage/camera.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

@@ -13,6 +13,7 @@
 #include "world/stage/camera.h"
 #include "world/stage/script.h"
 #include "world/stage/stage_file.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

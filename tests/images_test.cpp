@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/resources.h"
 #include "core/run_state.h"
 #include "core/save.h"
 #include "core/scene.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "support/files.h"
 #include "support/test_support.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "support/test_support.h"
 
 namespace vorlank {

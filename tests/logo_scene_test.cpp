@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/platform_state.h"
 #include "platform/window.h"
+#include "screens/screens_state.h"
 #include "support/screens.h"
 
 namespace vorlank {

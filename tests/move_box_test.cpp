@@ -4,6 +4,7 @@
 #include "support/test_support.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

@@ -15,6 +15,7 @@
 #include "score.h"
 #include "synth.h"
 #include "world/stage/stage_file.h"
+#include "world/world_state.h"
 
 namespace vorlank::music {
 namespace {

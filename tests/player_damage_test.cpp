@@ -3,11 +3,13 @@
 
 #include <cmath>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/scene.h"
 #include "core/wipe.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/platform_state.h"
 #include "platform/random.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
@@ -18,6 +20,7 @@
 #include "world/stage/formations.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

@@ -8,14 +8,17 @@
 #include <iterator>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/scene.h"
 #include "platform/input.h"
+#include "platform/platform_state.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
 #include "world/player/attack_boxes.h"
 #include "world/stage/camera.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

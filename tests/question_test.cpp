@@ -12,6 +12,7 @@
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "platform/window.h"
 #include "support/test_support.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/wipe.h"
 #include "support/screens.h"

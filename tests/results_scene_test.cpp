@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/wipe.h"
+#include "screens/screens_state.h"
 #include "support/screens.h"
 #include "world/player/player.h"
 

@@ -13,18 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/save.h"
 #include "core/scene.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
 #include "play.h"
+#include "screens/screens_state.h"
 #include "screens/title_scene.h"
 #include "script.h"
 #include "shell/snapshot.h"
 #include "support/test_support.h"
 #include "world/player/player.h"
 #include "world/stage/stage_file.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {
@@ -305,7 +308,8 @@ TEST_F(RunScenarioTest, RestoredSnapshotContinuesExactlyAsTheOriginal) {
     GameSnapshot original_end{};
     save_snapshot(original_end);
     ASSERT_NE(snapshot_difference(at_middle, original_end), nullptr);
-    EXPECT_NE(at_middle.random_state, original_end.random_state) << "the continuation draws random numbers";
+    EXPECT_NE(at_middle.platform.random_state, original_end.platform.random_state)
+        << "the continuation draws random numbers";
 
     restore_snapshot(at_middle);
     headless::set_ticks(at_middle.clock_ticks);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/save.h"
 #include "support/save_files.h"
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "support/files.h"
 #include "support/test_support.h"
 

@@ -13,6 +13,7 @@
 #include "support/files.h"
 #include "support/test_support.h"
 #include "world/stage/script.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

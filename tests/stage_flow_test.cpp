@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/scene.h"
 #include "core/wipe.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "platform/window.h"
 #include "shell/dispatch.h"
 #include "support/test_support.h"
@@ -25,6 +27,7 @@
 #include "world/stage/formations.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

@@ -13,16 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/save.h"
 #include "core/scene.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "platform/random.h"
 #include "play.h"
 #include "screens/results_scene.h"
+#include "screens/screens_state.h"
 #include "script.h"
 #include "support/test_support.h"
 #include "world/player/player.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

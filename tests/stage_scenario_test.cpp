@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/scene.h"
 #include "platform/input.h"
@@ -20,6 +21,7 @@
 #include "world/stage/camera.h"
 #include "world/stage/formations.h"
 #include "world/stage/stage_file.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

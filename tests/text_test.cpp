@@ -11,6 +11,7 @@
 #include "platform/draw.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "support/test_support.h"
 
 namespace vorlank {

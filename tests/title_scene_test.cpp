@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
+#include "screens/screens_state.h"
 #include "support/screens.h"
 #include "world/player/player.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/core_state.h"
 #include "platform/draw.h"
 #include "support/screens.h"
 

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/resources.h"
 #include "core/run_state.h"
 #include "platform/images.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "support/test_support.h"
 #include "world/effects/effects.h"
 #include "world/enemies/enemies.h"
@@ -18,6 +20,7 @@
 #include "world/stage/camera.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 namespace {

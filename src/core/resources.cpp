@@ -3,11 +3,13 @@
 
 #include <cstdio>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/save.h"
 #include "core/scene.h"
 #include "platform/audio.h"
 #include "platform/images.h"
+#include "platform/platform_state.h"
 
 namespace vorlank {
 

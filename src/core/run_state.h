@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/core_state.h"
+
 namespace vorlank {
 
 constexpr int32_t STAGE_NONE = 90;
@@ -10,17 +12,6 @@ constexpr int32_t STAGE_RUN_COMPLETE = 92;
 constexpr int32_t WORLD_FRAME_WRAP = 19200;
 constexpr int32_t FRAMES_PER_SECOND = 60;
 constexpr int32_t HIT_STOP_FRAMES = 6;
-
-// RunState
-inline int32_t difficulty = 0;    // 0 EASY, 1 NORMAL, 2 HARD; MENU_RANKING in the menu
-inline int32_t stage_index = 0;   // 0..2 within the run, 3 once the third stage is cleared
-inline int32_t stage_number = 0;  // stage file number; STAGE_NONE and above: no stage
-inline int32_t score = 0;         // the run's score
-
-// Stage-level state, reset by start_stage.
-inline int32_t time_left = 0;    // frames left of the time limit
-inline int32_t hit_stop = 0;     // frames the world stays frozen
-inline int32_t world_frame = 0;  // world updates since stage start, wraps at 19200
 
 inline constexpr int32_t STAGE_SEQUENCE[3][4] = {
     {0, 1, 2, STAGE_RUN_COMPLETE},

@@ -26,6 +26,8 @@
 #include <iterator>
 #include <string>
 
+#include "core/core_state.h"
+
 namespace vorlank {
 
 namespace {

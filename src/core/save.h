@@ -16,8 +16,6 @@ struct SaveData {
     int32_t high_scores[DIFFICULTIES][SCORE_ROWS];  // each row descending
 };
 
-inline SaveData save_data;  // loaded at start-up, written on every entry of the logo scene
-
 void set_default_save(SaveData& data);
 // Decodes the little-endian layout; a short buffer fills the record from its start
 // and leaves the rest as it is.

@@ -1,6 +1,7 @@
 // The sound requests that game logic files during a frame, and the music hand-over.
 #include "core/scene.h"
 
+#include "core/core_state.h"
 #include "platform/audio.h"
 
 namespace vorlank {

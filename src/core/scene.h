@@ -17,17 +17,10 @@ constexpr int32_t SOUND_MENU_CONFIRM = 14;
 constexpr int32_t SOUND_MENU_MOVE = 15;
 constexpr int32_t SOUND_MENU_TOGGLE = 16;
 
-inline int32_t scene = 0;           // current scene id; written by whoever switches scenes
-inline int32_t scene_enter = 0;     // 1 until the current scene has initialised itself
-inline int32_t quit_requested = 0;  // 1 ends the main loop
-inline int32_t music_loaded = 0;    // 1 while a music stream is loaded (music hand-over)
-
 struct SoundRequest {
     int32_t requested;  // 1: play this sound after the current frame
     int32_t pan;        // handed to play_sound_panned; positive is louder on the left
 };
-
-inline SoundRequest sound_requests[SOUND_REQUEST_SLOTS];  // cleared at the start of every frame
 
 void request_sound(int32_t sound, int32_t pan_offset);
 // The music hand-over shared by the title, the results and the stage start: halt and

@@ -1,6 +1,7 @@
 // The screen wipe: eight bands that slide in from alternate sides, darkening as they grow.
 #include "core/wipe.h"
 
+#include "core/core_state.h"
 #include "platform/draw.h"
 
 namespace vorlank {

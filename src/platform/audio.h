@@ -12,9 +12,6 @@ struct SoundSlot {
     void* chunk;     // media::Chunk
 };
 
-inline SoundSlot sound_slots[SOUND_SLOTS];  // filled by load_sound at start-up
-inline void* music_stream = nullptr;        // media::Music of the one stream, replaced by load_music
-
 void load_music(const char* path);
 void play_music_loop();
 void halt_music();

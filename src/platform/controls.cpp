@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/input.h"
+#include "platform/platform_state.h"
 
 namespace vorlank {
 

@@ -8,6 +8,7 @@
 
 #include "platform/images.h"
 #include "platform/media/media.h"
+#include "platform/platform_state.h"
 #include "platform/texture_slots.h"
 
 namespace vorlank {

@@ -12,9 +12,6 @@ constexpr int32_t GLYPHS_PER_ROW = 8;
 constexpr double ANGLE_TURN = 6.2832;
 constexpr int32_t ANGLE_STEPS = 256;
 
-inline double sin_table[ANGLE_STEPS];  // filled by build_trig_tables
-inline double cos_table[ANGLE_STEPS];
-
 // Stand-ins for glEnable/glDisable(GL_TEXTURE_2D), which the callers switch themselves.
 void enable_texturing();
 void disable_texturing();

@@ -10,6 +10,7 @@
 
 #include "platform/data_file.h"
 #include "platform/media/media.h"
+#include "platform/platform_state.h"
 
 namespace vorlank {
 

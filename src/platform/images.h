@@ -31,8 +31,6 @@ struct TextureSlot {
     int32_t image_height;
 };
 
-inline TextureSlot textures[TEXTURE_SLOTS];  // filled once at start-up by load_texture
-
 int32_t read_indexed_image(const char* path, IndexedImage& image);
 // The same, saying in problem why a file could not be read.
 int32_t read_indexed_image(const char* path, IndexedImage& image, DataProblem& problem);

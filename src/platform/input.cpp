@@ -2,6 +2,7 @@
 #include "platform/input.h"
 
 #include "platform/media/media.h"
+#include "platform/platform_state.h"
 
 namespace vorlank {
 

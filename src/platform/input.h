@@ -25,11 +25,10 @@ constexpr int32_t BUTTON_LEFT = 0, BUTTON_RIGHT = 1, BUTTON_UP = 2, BUTTON_DOWN 
 constexpr int32_t BUTTON_JUMP = 4, BUTTON_ATTACK = 5;
 
 struct VirtualButton {
-    int32_t hold;                           // -1 up, 0 pressed this frame, then frames held up to HOLD_CAP
-    int32_t bindings[BINDINGS_PER_BUTTON];  // input codes, BIND_NONE for an empty entry
+    int32_t hold = -1;  // -1 up, 0 pressed this frame, then frames held up to HOLD_CAP
+    int32_t bindings[BINDINGS_PER_BUTTON] = {BIND_NONE, BIND_NONE, BIND_NONE, BIND_NONE};  // input codes
 };
-
-inline VirtualButton buttons[BUTTON_COUNT];  // written by update_buttons, read by scenes and the player
+static_assert(BINDINGS_PER_BUTTON == 4, "an unbound button lists one BIND_NONE per binding");
 
 void open_joysticks();
 void reset_bindings();

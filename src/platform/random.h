@@ -3,11 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/platform_state.h"
+
 namespace vorlank {
 
 constexpr int32_t RANDOM_MAX = 32767;
-
-inline uint32_t random_state = 1;  // written by seed_random and random_int
 
 constexpr uint32_t RANDOM_MULTIPLIER = 1103515245u;
 constexpr uint32_t RANDOM_INCREMENT = 12345u;

@@ -9,6 +9,7 @@
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/media/media.h"
+#include "platform/platform_state.h"
 
 namespace vorlank {
 

@@ -2,17 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/platform_state.h"
+
 namespace vorlank {
 
 constexpr int32_t LOGICAL_WIDTH = 320;
 constexpr int32_t LOGICAL_HEIGHT = 240;
-
-inline uint32_t frame_phase = 0;   // 0, 1 or 2: which length the next frame slot has (pace_frame)
-inline uint32_t frame_due = 0;     // start tick of the slot the next pace_frame waits out (pace_frame)
-inline int32_t frame_skip = 0;     // 1: the coming frame is not drawn (pace_frame)
-inline int32_t fullscreen_on = 0;  // 1 while the game fills the screen (init_platform, set_fullscreen)
-inline uint32_t frame_length = 0;  // length of the slot being waited out (begin_frame_wait)
-inline uint32_t frame_count = 0;   // frames of 60 Hz in that slot (begin_frame_wait)
 
 void init_platform(const char* caption, int32_t width, int32_t height, int32_t fullscreen, int32_t hide_cursor);
 // init_platform in two steps, for a start-up whose first frame needs only the window:

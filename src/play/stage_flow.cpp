@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/core_state.h"
 #include "core/scene.h"
 #include "core/wipe.h"
+#include "platform/platform_state.h"
 #include "platform/window.h"
 #include "play/world_draw.h"
 #include "world/effects/effects.h"
@@ -18,6 +20,7 @@
 #include "world/stage/script.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/core_state.h"
 #include "core/resources.h"
 #include "core/run_state.h"
 #include "core/save.h"
@@ -16,6 +17,7 @@
 #include "world/stage/camera.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

@@ -2,11 +2,14 @@
 // Its entry is the one place the save file is written.
 #include "screens/logo_scene.h"
 
+#include "core/core_state.h"
 #include "core/resources.h"
 #include "core/save.h"
 #include "core/scene.h"
 #include "platform/draw.h"
+#include "platform/platform_state.h"
 #include "platform/window.h"
+#include "screens/screens_state.h"
 
 namespace vorlank {
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/core_state.h"
 #include "core/resources.h"
 #include "core/save.h"
 #include "core/scene.h"
@@ -10,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/platform_state.h"
 #include "platform/window.h"
 #include "screens/title_scene.h"
 

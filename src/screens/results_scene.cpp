@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/save.h"
 #include "core/scene.h"
@@ -11,8 +12,10 @@
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/platform_state.h"
 #include "platform/window.h"
 #include "screens/ranking_scene.h"
+#include "screens/screens_state.h"
 #include "screens/title_scene.h"
 
 namespace vorlank {

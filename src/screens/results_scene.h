@@ -2,11 +2,9 @@
 #pragma once
 #include <cstdint>
 
-namespace vorlank {
+#include "screens/screens_state.h"
 
-inline int32_t results_slide = 0;  // x offset of the page, 640 down to 0
-inline int32_t results_flash = 0;  // opacity of the white flash, 255 down to 0
-inline int32_t new_rank = -1;      // row the run's score took, -1 if none
+namespace vorlank {
 
 void update_results_scene();
 

@@ -2,6 +2,7 @@
 // difficulty itself, so the menu opens on the last choice made.
 #include "screens/title_scene.h"
 
+#include "core/core_state.h"
 #include "core/resources.h"
 #include "core/run_state.h"
 #include "core/scene.h"
@@ -9,8 +10,11 @@
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/platform_state.h"
 #include "platform/window.h"
+#include "screens/screens_state.h"
 #include "world/player/player.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

@@ -1,6 +1,7 @@
 // Scene dispatch: one frame of whichever scene is current, then the sounds it requested.
 #include "shell/dispatch.h"
 
+#include "core/core_state.h"
 #include "core/scene.h"
 #include "platform/audio.h"
 #include "play/stage_flow.h"

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/core_state.h"
 #include "core/scene.h"
 #include "shell/main_loop.h"
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/core_state.h"
 #include "core/resources.h"
 #include "core/scene.h"
 #include "platform/controls.h"

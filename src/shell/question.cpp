@@ -9,6 +9,7 @@
 #include "platform/draw.h"
 #include "platform/images.h"
 #include "platform/input.h"
+#include "platform/platform_state.h"
 #include "platform/text.h"
 #include "platform/window.h"
 

@@ -1,121 +1,140 @@
-// Saving, restoring and comparing the whole mutable state of the game. One list pairs
-// each snapshot member with its global, so the three operations cannot drift apart.
+// Saving, restoring and comparing the whole mutable state of the game: copies of the
+// layers' records, and a list of each record's members to name the first difference.
 #include "shell/snapshot.h"
 
+#include <cstddef>
 #include <cstring>
 
-#include "core/run_state.h"
-#include "core/wipe.h"
 #include "platform/media/media.h"
-#include "platform/random.h"
-#include "platform/window.h"
-#include "screens/logo_scene.h"
-#include "screens/results_scene.h"
-#include "screens/title_scene.h"
-#include "world/stage/script.h"
 
 namespace vorlank {
 
 namespace {
 
-// Calls visit(name, snapshot member, global) for every part of the state. Copies and
-// comparisons go byte for byte, so doubles are compared by their bits.
-template <typename Snapshot, typename Visit>
-void visit_state(Snapshot& s, Visit visit) {
-#define VORLANK_PART(name) visit(#name, s.name, name)
-    VORLANK_PART(random_state);
-    VORLANK_PART(frame_phase);
-    VORLANK_PART(frame_due);
-    VORLANK_PART(frame_skip);
-    VORLANK_PART(buttons);
-    VORLANK_PART(scene);
-    VORLANK_PART(scene_enter);
-    VORLANK_PART(quit_requested);
-    VORLANK_PART(music_loaded);
-    VORLANK_PART(sound_requests);
-    VORLANK_PART(save_data);
-    VORLANK_PART(wipe_closing);
-    VORLANK_PART(wipe_width);
-    VORLANK_PART(logo_phase);
-    VORLANK_PART(logo_level);
-    VORLANK_PART(logo_delay);
-    VORLANK_PART(highest_unlocked);
-    VORLANK_PART(title_timer);
-    VORLANK_PART(menu_open);
-    VORLANK_PART(menu_slide);
-    VORLANK_PART(results_slide);
-    VORLANK_PART(results_flash);
-    VORLANK_PART(new_rank);
-    VORLANK_PART(difficulty);
-    VORLANK_PART(stage_index);
-    VORLANK_PART(stage_number);
-    VORLANK_PART(score);
-    VORLANK_PART(time_left);
-    VORLANK_PART(hit_stop);
-    VORLANK_PART(world_frame);
-    VORLANK_PART(stage_data);
-    VORLANK_PART(script_cursor);
-    VORLANK_PART(stage_objects);
-    VORLANK_PART(stage_object_cursor);
-    VORLANK_PART(formations);
-    VORLANK_PART(formation_cursor);
-    VORLANK_PART(active_formation_count);
-    VORLANK_PART(camera);
-    VORLANK_PART(limit_left);
-    VORLANK_PART(limit_right);
-    VORLANK_PART(limit_top);
-    VORLANK_PART(limit_bottom);
-    VORLANK_PART(pending_left);
-    VORLANK_PART(pending_right);
-    VORLANK_PART(pending_top);
-    VORLANK_PART(pending_bottom);
-    VORLANK_PART(auto_scroll_flags);
-    VORLANK_PART(auto_scroll_vx);
-    VORLANK_PART(auto_scroll_vy);
-    VORLANK_PART(auto_scroll_x);
-    VORLANK_PART(auto_scroll_y);
-    VORLANK_PART(auto_scroll_state);
-    VORLANK_PART(wave_cleared);
-    VORLANK_PART(pan_flags);
-    VORLANK_PART(pan_x);
-    VORLANK_PART(pan_y);
-    VORLANK_PART(goal_reached);
-    VORLANK_PART(player);
-    VORLANK_PART(attack_boxes);
-    VORLANK_PART(attack_box_cursor);
-    VORLANK_PART(enemies);
-    VORLANK_PART(enemy_cursor);
-    VORLANK_PART(live_enemy_count);
-    VORLANK_PART(effects);
-    VORLANK_PART(effect_cursor);
-#undef VORLANK_PART
+struct Field {
+    const char* name;
+    size_t offset;
+    size_t size;
+};
+
+#define VORLANK_FIELD(record, prefix, member) \
+    Field { prefix "." #member, offsetof(record, member), sizeof(record::member) }
+
+// True when the fields follow one another with no gap, from the record's first byte to
+// its last but the tail padding: a member added to a record and not to its list, or a
+// list out of order, fails the build here.
+template <typename Record, size_t N>
+constexpr bool covers_record(const Field (&fields)[N]) {
+    size_t end = 0;
+    for (const Field& field : fields) {
+        if (field.offset != end) return false;
+        end += field.size;
+    }
+    return end <= sizeof(Record) && sizeof(Record) - end < alignof(Record);
+}
+
+#define F(member) VORLANK_FIELD(PlatformState, "platform_state", member)
+constexpr Field PLATFORM_FIELDS[] = {
+    F(random_state), F(frame_phase), F(frame_due),     F(frame_length),
+    F(frame_count),  F(frame_skip),  F(fullscreen_on), F(buttons),
+};
+#undef F
+static_assert(covers_record<PlatformState>(PLATFORM_FIELDS));
+
+#define F(member) VORLANK_FIELD(CoreState, "core_state", member)
+constexpr Field CORE_FIELDS[] = {
+    F(scene),        F(scene_enter),  F(quit_requested), F(music_loaded), F(sound_requests),
+    F(save_data),    F(wipe_closing), F(wipe_width),     F(difficulty),   F(stage_index),
+    F(stage_number), F(score),        F(time_left),      F(hit_stop),     F(world_frame),
+};
+#undef F
+static_assert(covers_record<CoreState>(CORE_FIELDS));
+
+#define F(member) VORLANK_FIELD(WorldState, "world_state", member)
+constexpr Field WORLD_FIELDS[] = {
+    F(solid_boxes),
+    F(stage_data),
+    F(stage_objects),
+    F(formations),
+    F(camera),
+    F(player),
+    F(attack_boxes),
+    F(enemies),
+    F(effects),
+    F(auto_scroll_vx),
+    F(auto_scroll_vy),
+    F(auto_scroll_x),
+    F(auto_scroll_y),
+    F(pan_x),
+    F(pan_y),
+    F(script_cursor),
+    F(stage_object_cursor),
+    F(formation_cursor),
+    F(active_formation_count),
+    F(limit_left),
+    F(limit_right),
+    F(limit_top),
+    F(limit_bottom),
+    F(pending_left),
+    F(pending_right),
+    F(pending_top),
+    F(pending_bottom),
+    F(auto_scroll_flags),
+    F(auto_scroll_state),
+    F(wave_cleared),
+    F(pan_flags),
+    F(goal_reached),
+    F(attack_box_cursor),
+    F(enemy_cursor),
+    F(live_enemy_count),
+    F(effect_cursor),
+};
+#undef F
+static_assert(covers_record<WorldState>(WORLD_FIELDS));
+
+#define F(member) VORLANK_FIELD(ScreensState, "screens_state", member)
+constexpr Field SCREENS_FIELDS[] = {
+    F(logo_phase), F(logo_level), F(logo_delay),    F(highest_unlocked), F(title_timer),
+    F(menu_open),  F(menu_slide), F(results_slide), F(results_flash),    F(new_rank),
+};
+#undef F
+static_assert(covers_record<ScreensState>(SCREENS_FIELDS));
+
+#undef VORLANK_FIELD
+
+// Byte for byte, so doubles are compared by their bits.
+template <typename Record, size_t N>
+const char* first_difference(const Record& a, const Record& b, const Field (&fields)[N]) {
+    const auto* bytes_a = reinterpret_cast<const unsigned char*>(&a);
+    const auto* bytes_b = reinterpret_cast<const unsigned char*>(&b);
+    for (const Field& field : fields) {
+        if (std::memcmp(bytes_a + field.offset, bytes_b + field.offset, field.size) != 0) return field.name;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 void save_snapshot(GameSnapshot& snapshot) {
-    visit_state(snapshot, [](const char*, auto& copy, const auto& live) {
-        static_assert(sizeof copy == sizeof live);
-        std::memcpy(&copy, &live, sizeof live);
-    });
+    snapshot.platform = platform_state;
+    snapshot.core = core_state;
+    snapshot.world = world_state;
+    snapshot.screens = screens_state;
     snapshot.clock_ticks = media::ticks();
 }
 
 void restore_snapshot(const GameSnapshot& snapshot) {
-    visit_state(snapshot, [](const char*, const auto& copy, auto& live) { std::memcpy(&live, &copy, sizeof live); });
-    refresh_stage_object_boxes();  // the table was written behind move_box's mirror
+    platform_state = snapshot.platform;
+    core_state = snapshot.core;
+    world_state = snapshot.world;
+    screens_state = snapshot.screens;
 }
 
 const char* snapshot_difference(const GameSnapshot& a, const GameSnapshot& b) {
-    const char* difference = nullptr;
-    const auto* base_a = reinterpret_cast<const unsigned char*>(&a);
-    const auto* base_b = reinterpret_cast<const unsigned char*>(&b);
-    visit_state(a, [&](const char* name, const auto& member, const auto&) {
-        if (difference != nullptr) return;
-        const auto offset = reinterpret_cast<const unsigned char*>(&member) - base_a;
-        if (std::memcmp(&member, base_b + offset, sizeof member) != 0) difference = name;
-    });
-    return difference;
+    if (const char* name = first_difference(a.platform, b.platform, PLATFORM_FIELDS)) return name;
+    if (const char* name = first_difference(a.core, b.core, CORE_FIELDS)) return name;
+    if (const char* name = first_difference(a.world, b.world, WORLD_FIELDS)) return name;
+    return first_difference(a.screens, b.screens, SCREENS_FIELDS);
 }
 
 }  // namespace vorlank

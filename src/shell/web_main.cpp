@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/core_state.h"
 #include "core/resources.h"
 #include "core/run_state.h"
 #include "core/save.h"
@@ -15,11 +16,13 @@
 #include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/media/web.h"
+#include "platform/platform_state.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "shell/dispatch.h"
 #include "shell/question.h"
 #include "world/player/player.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -11,10 +11,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/save.h"
 #include "core/scene.h"
 #include "platform/input.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "shell/dispatch.h"
 #include "support/test_support.h"
 

@@ -14,13 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/scene.h"
 #include "core/wipe.h"
 #include "fixture.h"
 #include "platform/media/media.h"
 #include "platform/media/sdl_gl.h"
+#include "platform/platform_state.h"
 #include "platform/window.h"
 #include "play/world_draw.h"
+#include "screens/screens_state.h"
 #include "screens/title_scene.h"
 #include "shell/dispatch.h"
 #include "shell/question.h"

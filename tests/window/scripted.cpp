@@ -22,11 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/scene.h"
 #include "game_state.h"
 #include "imagetool/png_io.h"
 #include "platform/media/media.h"
 #include "platform/media/sdl_gl.h"
+#include "platform/platform_state.h"
 #include "script.h"
 #include "shell/main_loop.h"
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/scene.h"
 #include "core/wipe.h"
@@ -38,6 +39,7 @@
 #include "world/stage/camera.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "world/player/player.h"
 #include "world/stage/camera.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank::playtest {
 

@@ -7,6 +7,7 @@
 #include "world/enemies/enemies.h"
 #include "world/player/player.h"
 #include "world/stage/camera.h"
+#include "world/world_state.h"
 
 namespace vorlank::playtest {
 

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "bot.h"
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/scene.h"
 #include "platform/media/headless.h"
+#include "platform/platform_state.h"
 #include "platform/random.h"
 #include "play.h"
 #include "script.h"
@@ -28,6 +30,7 @@
 #include "world/stage/camera.h"
 #include "world/stage/formations.h"
 #include "world/stage/stage_file.h"
+#include "world/world_state.h"
 
 namespace {
 

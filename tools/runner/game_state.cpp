@@ -3,10 +3,12 @@
 
 #include <cstdio>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/scene.h"
 #include "platform/input.h"
 #include "world/player/player.h"
+#include "world/world_state.h"
 
 namespace vorlank::runner {
 

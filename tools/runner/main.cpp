@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/scene.h"
 #include "game_state.h"
@@ -19,6 +20,7 @@
 #include "play.h"
 #include "script.h"
 #include "world/player/player.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "script.h"
 #include "world/player/player.h"
 #include "world/stage/camera.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/wipe.h"
 #include "world/effects/effects.h"
@@ -16,6 +17,7 @@
 #include "world/stage/script.h"
 #include "world/stage/stage_file.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank::soak {
 namespace {

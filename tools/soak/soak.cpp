@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "core/core_state.h"
 #include "core/resources.h"
 #include "core/run_state.h"
 #include "core/save.h"
@@ -27,12 +28,14 @@
 #include "platform/random.h"
 #include "platform/window.h"
 #include "screens/results_scene.h"
+#include "screens/screens_state.h"
 #include "screens/title_scene.h"
 #include "script.h"
 #include "shell/dispatch.h"
 #include "world/enemies/enemies.h"
 #include "world/player/player.h"
 #include "world/stage/camera.h"
+#include "world/world_state.h"
 
 namespace {
 

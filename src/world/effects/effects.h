@@ -39,9 +39,6 @@ struct Effect {
     double speed;
 };
 
-inline Effect effects[EFFECT_SLOTS];  // spawned by anyone, drawn oldest first
-inline int32_t effect_cursor = 0;     // slot the next spawn tries; the drawing starts here
-
 void clear_effects();
 void spawn_effect(int32_t kind, double x, double y, double vx, double vy, int32_t param, int32_t angle);
 void update_effects();

@@ -39,10 +39,6 @@ struct Enemy {
     int32_t horizontal_despawn;
 };
 
-inline Enemy enemies[ENEMY_SLOTS];    // spawned by script, formations and enemies
-inline int32_t enemy_cursor = 0;      // slot the next spawn tries
-inline int32_t live_enemy_count = 0;  // counted by update_enemies
-
 void clear_enemies();
 void spawn_enemy(int32_t type, double x, double y, double vx, double vy, int32_t facing, int32_t appear_mode);
 void update_enemies();

@@ -1,5 +1,6 @@
 // The enemy table: clearing it at stage start and filling one slot per spawn.
 #include "world/enemies/enemies.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

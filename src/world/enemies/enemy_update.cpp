@@ -2,6 +2,7 @@
 // hits by attack boxes with their score and combo, removal and counting.
 #include <cmath>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/scene.h"
 #include "platform/draw.h"
@@ -12,6 +13,7 @@
 #include "world/player/player.h"
 #include "world/stage/camera.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

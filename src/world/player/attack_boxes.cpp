@@ -6,6 +6,7 @@
 #include "world/effects/effects.h"
 #include "world/player/player.h"
 #include "world/stage/camera.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

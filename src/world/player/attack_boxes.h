@@ -27,9 +27,6 @@ struct AttackBox {
     int32_t hits;  // enemy hits scored by this box, at most 99
 };
 
-inline AttackBox attack_boxes[ATTACK_BOX_SLOTS];  // spawned by the player, read by the enemy update
-inline int32_t attack_box_cursor = 0;             // slot the next spawn overwrites
-
 void clear_attack_boxes();
 void spawn_attack_box(int32_t kind, double x, double y, int32_t facing);
 void update_attack_boxes();

@@ -6,11 +6,13 @@
 #include "core/scene.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/platform_state.h"
 #include "world/effects/effects.h"
 #include "world/player/attack_boxes.h"
 #include "world/player/player_damage.h"
 #include "world/stage/camera.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

@@ -53,8 +53,6 @@ struct PlayerState {
     int32_t heart_drop_counter;
 };
 
-inline PlayerState player;  // updated by update_player; touched by the enemy update
-
 struct PlayerFrame {
     int32_t u, v, w, h;
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/core_state.h"
 #include "core/run_state.h"
 #include "core/scene.h"
 #include "core/wipe.h"
@@ -15,6 +16,7 @@
 #include "world/player/player.h"
 #include "world/stage/camera.h"
 #include "world/stage/formations.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

@@ -8,6 +8,7 @@
 #include "platform/draw.h"
 #include "platform/random.h"
 #include "world/player/player.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

@@ -25,20 +25,6 @@ struct Camera {
     int32_t shake;  // frames of screen shake left
 };
 
-inline Camera camera;  // moved by update_camera
-
-// Camera script state, written by the stage script and by the camera.
-inline int32_t limit_left = -1, limit_right = -1, limit_top = -1, limit_bottom = -1;
-inline int32_t pending_left = -1, pending_right = -1, pending_top = -1, pending_bottom = -1;
-inline int32_t auto_scroll_flags = 0;
-inline double auto_scroll_vx = 0, auto_scroll_vy = 0;
-inline double auto_scroll_x = 0, auto_scroll_y = 0;
-inline int32_t auto_scroll_state = AUTO_SCROLL_WAIT;
-inline int32_t wave_cleared = 0;  // a bonus formation finished within par, or the stage clear
-inline int32_t pan_flags = 0;
-inline double pan_x = 0, pan_y = 0;
-inline int32_t goal_reached = 0;  // the goal pan has arrived
-
 // The stage-start values of the camera and its script state (goal_reached aside).
 void reset_camera();
 bool pan_in_charge();

@@ -7,6 +7,7 @@
 #include "world/player/player.h"
 #include "world/stage/camera.h"
 #include "world/stage/stage_file.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

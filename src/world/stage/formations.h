@@ -19,10 +19,6 @@ struct Formation {
     int32_t group_open;      // 1 after a leader spawned with the field clear
 };
 
-inline Formation formations[FORMATION_SLOTS];  // placed by the script, freed at stage start
-inline int32_t formation_cursor = 0;           // slot the next spawn tries
-inline int32_t active_formation_count = 0;     // running formations counted by update_formations
-
 void clear_formations();
 void spawn_formation(int32_t type, double x, double y);
 void update_formations();

@@ -7,20 +7,19 @@
 #include "world/stage/box_scan.h"
 #include "world/stage/move_box_rules.h"
 #include "world/stage/stage_objects.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 
 namespace {
 
-// Columns of the solid objects' boxes, kept in step with the table by every write to
-// it (spawn, clear, refresh). Slots that are not solid never match.
-BoxColumns solid_boxes = empty_box_columns();
-
 uint64_t slots_above(int32_t k) { return k + 1 >= BOX_SCAN_WORD ? 0 : ~uint64_t{0} << (k + 1); }
 
 // The slots whose solid box reaches the moving box along x, for the x they were found
 // at. Only these can overlap; a vertical pass keeps x, so it reuses them.
-void find_reach(BoxMask& reach, double x, int32_t half_width) { strict_reach_x(solid_boxes, x, half_width, reach); }
+void find_reach(BoxMask& reach, double x, int32_t half_width) {
+    strict_reach_x(world_state.solid_boxes, x, half_width, reach);
+}
 
 // Visits, in slot order, every solid object that the box overlaps at the moment the scan
 // reaches it. A hit that moves x finds the reach again, and the scan goes on after the
@@ -50,9 +49,9 @@ void resolve_in_slot_order(BoxMask& reach, const double& x, const double& y, int
 void mirror_stage_object(int32_t slot) {
     const StageObject& object = stage_objects[slot];
     if (object.type > 0) {
-        set_box_column(solid_boxes, slot, object.x, object.half_width);
+        set_box_column(world_state.solid_boxes, slot, object.x, object.half_width);
     } else {
-        clear_box_column(solid_boxes, slot);
+        clear_box_column(world_state.solid_boxes, slot);
     }
 }
 

@@ -2,12 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "world/world_state.h"
+
 namespace vorlank {
 
 constexpr int32_t SCRIPT_LOOKAHEAD = 256;
 constexpr double AUTO_SCROLL_SPEED_STEP = 0.2;
-
-inline int32_t script_cursor = 0;  // next event to run; reset by load_stage
 
 int32_t digit_dx(int32_t digit);
 int32_t digit_dy(int32_t digit);

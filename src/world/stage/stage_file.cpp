@@ -10,6 +10,7 @@
 
 #include "platform/data_file.h"
 #include "world/stage/script.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

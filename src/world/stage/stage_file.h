@@ -82,8 +82,6 @@ struct StageData {
     FormationEntry formation_entries[FORMATION_TABLES][FORMATION_ENTRIES];
 };
 
-inline StageData stage_data;  // the loaded stage; replaced whole by load_stage
-
 constexpr size_t STAGE_PROBLEM_SIZE = 96;  // room for the reason a stage image is refused
 // True if the bytes are no stage the readers can use, with the reason written into why:
 // shorter than 21624, or event_count outside 0..1024, texture set outside 0..6, an entry

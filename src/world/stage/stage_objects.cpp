@@ -4,6 +4,7 @@
 
 #include "world/stage/move_box_rules.h"
 #include "world/stage/stage_file.h"
+#include "world/world_state.h"
 
 namespace vorlank {
 

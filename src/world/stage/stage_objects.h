@@ -24,9 +24,6 @@ struct StageObject {
     int32_t sprite_h;
 };
 
-inline StageObject stage_objects[STAGE_OBJECT_SLOTS];  // placed by the script, freed at stage start
-inline int32_t stage_object_cursor = 0;                // slot the next spawn tries
-
 struct AnchorShift {
     int32_t x, y;
 };
