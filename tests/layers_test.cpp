@@ -73,6 +73,29 @@ TEST(LayersTest, EveryIncludeBetweenFoldersPointsDown) {
     EXPECT_EQ(faults.str(), "");
 }
 
+// The desktop backend is the desktop's alone: what differs in the browser lives in
+// platform/media/web/, and what both builds take alike is shared by file, not by a branch.
+TEST(LayersTest, TheDesktopBackendHasNoBrowserBranches) {
+    const fs::path desktop = fs::path(VORLANK_SOURCE_DIR) / "src/platform/media/sdl_gl";
+    bool read = false;
+    std::ostringstream faults;
+    for (const auto& entry : fs::directory_iterator(desktop)) {
+        std::ifstream in(entry.path());
+        std::string text;
+        int number = 0;
+        while (std::getline(in, text)) {
+            ++number;
+            read = true;
+            if (text.find("__EMSCRIPTEN__") != std::string::npos ||
+                text.find("platform/media/web") != std::string::npos) {
+                faults << entry.path().filename().string() << ":" << number << ": " << text << "\n";
+            }
+        }
+    }
+    ASSERT_TRUE(read) << "nothing read under " << desktop;
+    EXPECT_EQ(faults.str(), "");
+}
+
 TEST(LayersTest, TheRuleCatchesUpwardAndSidewaysIncludes) {
     EXPECT_EQ(violation({"world/player/player.cpp", 3, "world/stage/camera.h"}), "");
     EXPECT_EQ(violation({"play/stage_flow.cpp", 3, "core/wipe.h"}), "");

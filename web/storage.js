@@ -1,9 +1,9 @@
 // Before the game starts: the page's persistent storage (IndexedDB) is mounted and its
 // copy of the save file put where the game reads it. Only "save" lives there; data/ is
 // written by the page as it arrives. The game's side, which stores the file again after
-// every write, is in src/platform/media/web.cpp. A browser without IndexedDB (or one that
-// refuses it, as some private windows do) plays on with a save that lasts as long as the
-// page; Module.vorlankNoStorage tells the page to say so.
+// every write, is in src/platform/media/web/page.cpp. A browser without IndexedDB (or one
+// that refuses it, as some private windows do) plays on with a save that lasts as long as
+// the page; Module.vorlankNoStorage tells the page to say so.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   var dir = '/storage';

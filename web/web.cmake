@@ -1,13 +1,16 @@
 # The browser build, configured with emcmake (tools/setup.sh web): the game's code with the
-# sdl_gl backend compiled by Emscripten, web.cpp for what a browser needs besides, the
-# browser's program entry, and the page. The data files come from a native build.
+# browser's backend (platform/media/web/, with the GL drawing and the events it shares with
+# the desktop's), the browser's program entry, and the page. The data files come from a
+# native build.
 set(VORLANK_DATA_DIR "${CMAKE_SOURCE_DIR}/build/data" CACHE PATH "data/ made by a native build")
 if(NOT EXISTS "${VORLANK_DATA_DIR}/icon.bmp")
   message(FATAL_ERROR "no game data in ${VORLANK_DATA_DIR}: build the native tree first (tools/setup.sh web does)")
 endif()
 
-add_executable(vorlank ${VORLANK_CORE_SOURCES}
-  src/platform/media/sdl_gl.cpp src/platform/media/web.cpp src/shell/web_main.cpp)
+add_executable(vorlank ${VORLANK_CORE_SOURCES} ${VORLANK_SDL_GL_SHARED_SOURCES}
+  src/platform/media/web/window.cpp src/platform/media/web/gl.cpp src/platform/media/web/audio.cpp
+  src/platform/media/web/input.cpp src/platform/media/web/clock.cpp src/platform/media/web/page.cpp
+  src/shell/web_main.cpp)
 target_include_directories(vorlank PRIVATE src)
 set_target_properties(vorlank PROPERTIES SUFFIX ".js")
 target_compile_options(vorlank PRIVATE -sUSE_SDL=1)

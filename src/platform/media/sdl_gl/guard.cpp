@@ -1,6 +1,6 @@
-// The desktop game's guard; see desktop_guard.h. Everything the handlers do is
+// The desktop game's guard; see guard.h. Everything the handlers do is
 // async-signal-safe: flags, write, alarm and _exit.
-#include "platform/media/desktop_guard.h"
+#include "platform/media/sdl_gl/guard.h"
 
 #include <dlfcn.h>
 #include <signal.h>
