@@ -42,7 +42,9 @@ constexpr int32_t TEMPORARY_NAME_TRIES = 100;
 constexpr int32_t LOCK_WAIT_MS = 1000;  // far longer than another game's write takes
 constexpr int32_t LOCK_RETRY_MS = 5;
 
-// What this game knows of the file, kept beside the record the game plays with.
+// What this game knows of the file, kept beside the record the game plays with. It
+// follows the file on disk, which a restored snapshot does not put back, so it stays out
+// of the core's record.
 struct SaveFileState {
     // Set by load_save when "save" exists but its record could not be read: writing the
     // defaults over it would lose the scores it may still hold.

@@ -19,6 +19,8 @@ struct Reported {
     char path[REPORTED_PATH_SIZE];
     char why[DATA_PROBLEM_SIZE];
 };
+// What has been told on stderr, kept out of the state records: a restored snapshot must
+// not make the game say it again.
 Reported reported[REPORTED_FILES];
 
 void set_why(DataProblem& problem, const char* why) { std::snprintf(problem.why, sizeof problem.why, "%s", why); }

@@ -20,6 +20,8 @@ namespace {
 // driver that sets the mode anew), which has none of the old textures. Kept as read, a
 // palette index a pixel, and converted again when needed: the texels would take about
 // five times the memory (four bytes a texel, the sides rounded up to powers of two).
+// A loaded resource like the texture slots, which play never changes: snapshots and the
+// platform's records leave it out.
 struct KeptImage {
     IndexedImage image{};
     int32_t color_key = 0;

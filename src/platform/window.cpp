@@ -33,7 +33,9 @@ constexpr uint32_t NAP_WITHIN_MS = 1;
 constexpr uint32_t BACKLOG_LIMIT_MS = 50;  // further behind than this, the schedule restarts
 constexpr uint32_t SKIP_LATENESS_MS = 16;  // later than this, the next frame is not drawn
 
-int32_t video_width = 0, video_height = 0;  // the video mode, for mapping mouse positions
+// The video mode open_window set, for mapping mouse positions and for the switch to full
+// screen: the device's set-up, which play never changes, so not in the platform's record.
+int32_t video_width = 0, video_height = 0;
 // The GL state every drawing relies on; set again whenever the context is new.
 void set_gl_state() {
     // y grows downward: bottom 240, top 0.

@@ -64,7 +64,8 @@ bool breaks_reader_limits(const uint8_t* bytes, char* why, size_t why_size) {
 }
 
 // Stages whose last load problem was told, so a stage started again and again is
-// reported once. Numbers past the table are told every time.
+// reported once. Numbers past the table are told every time. Kept out of the world's
+// record, like every report already made: a restored snapshot must not repeat it.
 constexpr int32_t REPORTED_STAGES = 100;
 char reported[REPORTED_STAGES][STAGE_PROBLEM_SIZE];
 
