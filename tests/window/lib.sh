@@ -23,7 +23,6 @@
 #   vk_game_pixel X Y            a fresh shot of the window ($VK_SCRATCH/latest.png), its pixel X, Y
 #   vk_wait_game_pixel X Y COLOUR SECONDS   polls until that pixel has the colour
 #   vk_press_keys KEY...         focuses the game window and types the keys
-#   vk_key_down KEY... / vk_key_up KEY...   holds keys down, lets them go
 #   vk_wait_exit SECONDS         waits for the game to end; sets VK_GAME_STATUS
 #   vk_run_scripted BIN DATA SCRIPT [OPTION...]   the scripted build in $VK_GAME_DIR
 #                                (DATA linked in unless empty) plays SCRIPT and ends;
@@ -33,9 +32,15 @@
 #   vk_fail MESSAGE              ends the test with a failure
 #   vk_sheet_colours SHEET GEOMETRY   opaque colours of a rectangle of a palette sheet
 #   vk_colours_apart FILE1 FILE2 TOLERANCE   colours of FILE2 not near any of FILE1
+#   vk_logical SHOT OUT          a 640x480 picture as the 320x240 logical screen
+#   vk_expect_sprite WHAT PICTURE SHEET U V W H X Y [TINT]   fails unless a sheet's
+#                                rectangle shows at logical X Y (vk_expect_no_sprite: if it does)
+#   vk_expect_text PICTURE X Y COLOUR TEXT   fails unless TEXT is drawn there, glyph for glyph
+#   vk_colour_count PICTURE COLOUR W H X Y   logical pixels of a rectangle near COLOUR
+#   vk_check_no_wipe PICTURE     fails while the screen wipe's black shows
 # Colours are "R G B"; vk_colour_near compares two of them within VK_TOLERANCE.
-# vk_sheet_colours reads the sheets from $VK_DATA and converts them with the image tool
-# $VK_IMAGE_TOOL; a test that uses it sets both.
+# The sheets are read from $VK_DATA and converted with the image tool $VK_IMAGE_TOOL; a
+# test that looks at sheets sets both.
 
 set -u
 
@@ -349,12 +354,107 @@ vk_colour_near() {
 # "r g b" of every opaque colour of a rectangle of a palette sheet; each sheet is
 # converted once per test.
 vk_sheet_colours() {
-  local sheet=$1 geometry=$2
-  [ -f "$VK_SCRATCH/$sheet.png" ] || "$VK_IMAGE_TOOL" topng "$VK_DATA/$sheet" "$VK_SCRATCH/$sheet.png" --key >/dev/null ||
-    vk_fail "could not convert $VK_DATA/$sheet"
-  convert "$VK_SCRATCH/$sheet.png" -crop "$geometry" +repage -unique-colors -depth 8 txt:- |
+  local sheet=$1 geometry=$2 png
+  png=$(vk_sheet_png "$sheet") || exit 1
+  convert "$png" -crop "$geometry" +repage -unique-colors -depth 8 txt:- |
     sed -nE 's/^[0-9]+,[0-9]+: *\( *([0-9]+), *([0-9]+), *([0-9]+)(, *([0-9]+))?\).*/\1 \2 \3 \5/p' |
     awk '$4 == "" || $4 > 0 { print $1, $2, $3 }'
+}
+
+# The sheet as RGBA PNG, keyed pixels transparent, converted once per test; prints its
+# path. A test may put a sheet of its own making there first.
+vk_sheet_png() {
+  local png="$VK_SCRATCH/$1.png"
+  [ -f "$png" ] || "$VK_IMAGE_TOOL" topng "$VK_DATA/$1" "$png" --key >/dev/null || vk_fail "could not convert $VK_DATA/$1"
+  echo "$png"
+}
+
+# A picture of the 640x480 window as the 320x240 logical screen the checks read.
+vk_logical() {
+  convert "$1" -sample 320x240! "$2" || vk_fail "could not read the picture $1"
+}
+
+# "matched opaque stray" for rectangle U V W H of a sheet shown at logical X Y of a
+# picture, drawn in colour TINT: matched counts the opaque texels that show in their
+# colour tinted, stray the transparent ones where the picture shows the tinted full-bright
+# colour anyway (a glyph's fill where the expected glyph has none).
+vk_sprite_score() {
+  local picture=$1 sheet=$2 u=$3 v=$4 w=$5 h=$6 x=$7 y=$8 tint=${9:-255 255 255}
+  local tr tg tb png
+  read -r tr tg tb <<<"$tint"
+  png=$(vk_sheet_png "$sheet") || exit 1
+  paste -d ' ' \
+    <(convert "$png" -crop "${w}x${h}+${u}+${v}" +repage -depth 8 rgba:- | od -An -v -tu1 -w4) \
+    <(convert "$picture" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 rgb:- | od -An -v -tu1 -w3) |
+    awk -v tol="$VK_TOLERANCE" -v tr="$tr" -v tg="$tg" -v tb="$tb" '
+      function near(a, b) { return (a - b <= tol && b - a <= tol) }
+      $4 == 255 {
+        opaque++
+        if (near(int($1 * tr / 255 + 0.5), $5) && near(int($2 * tg / 255 + 0.5), $6) &&
+            near(int($3 * tb / 255 + 0.5), $7)) matched++
+      }
+      $4 == 0 && near(tr, $5) && near(tg, $6) && near(tb, $7) { stray++ }
+      END { printf "%d %d %d\n", matched, opaque, stray }'
+}
+
+# Share of a sprite's opaque texels that must show on screen in their own colour; the
+# rest may be covered by things drawn later (the frame, the wipe's last band).
+VK_MIN_MATCH_PERCENT=90
+vk_score_passes() {
+  local matched=$1 opaque=$2
+  [ "$opaque" -gt 0 ] && [ $((100 * matched)) -ge $((VK_MIN_MATCH_PERCENT * opaque)) ]
+}
+
+# Fails unless the sprite shows: vk_expect_sprite WHAT PICTURE SHEET U V W H X Y [TINT]
+vk_expect_sprite() {
+  local what=$1 matched opaque
+  shift
+  read -r matched opaque _ <<<"$(vk_sprite_score "$@")"
+  vk_score_passes "$matched" "$opaque" || vk_fail "$what: $matched of $opaque texels of $2 show at ($7, $8)"
+}
+
+# Fails if the sprite shows: the place is expected to hold something else.
+vk_expect_no_sprite() {
+  local what=$1 matched opaque
+  shift
+  read -r matched opaque _ <<<"$(vk_sprite_score "$@")"
+  [ "$opaque" -gt 0 ] || vk_fail "$what: the sprite has no opaque texel to look for"
+  vk_score_passes "$matched" "$opaque" && vk_fail "$what: $matched of $opaque texels of $2 show at ($7, $8)"
+  return 0
+}
+
+# Fails unless TEXT is drawn at logical X Y in COLOUR. Text is drawn over everything
+# else, so each glyph of img_font0 (16x24 cells from the space, 8 to a row) must show
+# whole, with none of the fill colour beside it: one wrong digit fails.
+vk_expect_text() {
+  local picture=$1 x=$2 y=$3 colour=$4 text=$5 i code k matched opaque stray
+  for ((i = 0; i < ${#text}; i++)); do
+    printf -v code '%d' "'${text:i:1}"
+    k=$((code - 32))
+    read -r matched opaque stray <<<"$(vk_sprite_score "$picture" img_font0 $((16 * (k % 8))) $((24 * (k / 8))) 16 24 \
+      $((x + 16 * i)) "$y" "$colour")"
+    if [ "$matched" -ne "$opaque" ] || [ "$stray" -ne 0 ]; then
+      vk_fail "\"$text\" in ($colour) at ($x, $y): character $((i + 1)) shows $matched of $opaque texels and $stray stray pixels"
+    fi
+  done
+}
+
+# Logical pixels of a rectangle W H X Y of a picture near COLOUR.
+vk_colour_count() {
+  local picture=$1 colour=$2 w=$3 h=$4 x=$5 y=$6 r g b
+  read -r r g b <<<"$colour"
+  convert "$picture" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 rgb:- | od -An -v -tu1 -w3 |
+    awk -v tol="$VK_TOLERANCE" -v r="$r" -v g="$g" -v b="$b" '
+      function near(a, c) { return (a - c <= tol && c - a <= tol) }
+      near($1, r) && near($2, g) && near($3, b) { n++ }
+      END { print n + 0 }'
+}
+
+# The screen wipe is drawn in black, which no picture of the game's scenes uses.
+vk_check_no_wipe() {
+  local dark
+  dark=$(vk_colour_count "$1" "0 0 0" 320 240 0 0)
+  [ "$dark" -eq 0 ] || vk_fail "$dark pixels of the screen wipe still show"
 }
 
 # Lines of file $2 (colours) not within tolerance $3 of any colour of file $1.
@@ -391,16 +491,6 @@ vk_press_keys() {
     xdotool keyup "$key"
     sleep 0.05
   done
-}
-
-vk_key_down() {
-  xdotool windowfocus --sync "$VK_WINDOW"
-  xdotool keydown "$@"
-}
-
-vk_key_up() {
-  xdotool windowfocus --sync "$VK_WINDOW"
-  xdotool keyup "$@"
 }
 
 # A bound for a scripted run that hangs, below the tests' own: a run takes seconds.

@@ -20,17 +20,15 @@ data=$(readlink -f "$2")
 image_tool=$(readlink -f "$3")
 stage_compiler=$(readlink -f "$4")
 fixture="$here/fixtures/quick_clear.stage"
+VK_DATA=$data
+VK_IMAGE_TOOL=$image_tool
 
 SKY="159 207 255"
 WHITE="255 255 255"
-BLACK="0 0 0"
 TABLE_BLUE="0 0 191"
 HIGHLIGHT_BLUE="0 95 191"
 TIME_ORANGE="255 191 127"
 DIFFICULTY_ORANGE="255 95 0"
-# Share of a sprite's opaque texels that must show on screen in their own colour; the
-# rest may be covered by things drawn later (the frame, the wipe's last band).
-MIN_MATCH_PERCENT=90
 # The frames of each picture. The title's clouds drift, one turn in 640 frames, and show
 # behind the menu: the menu is taken where they stand as in its picture of old. The
 # stage: the player has flown in and landed, X goes down and the picture catches the
@@ -50,153 +48,67 @@ BACK_TO_TITLE_FRAME=920
 
 vk_setup
 shots="$VK_SCRATCH/screenshots"
-mkdir -p "$shots" "$VK_SCRATCH/sheets" "$VK_SCRATCH/logical"
-
-# The sheet as RGBA PNG, keyed pixels transparent.
-sheet_png() {
-  local png="$VK_SCRATCH/sheets/$1.png"
-  [ -f "$png" ] || "$image_tool" topng "$data/$1" "$png" --key >/dev/null || vk_fail "could not convert $data/$1"
-  echo "$png"
-}
+mkdir -p "$shots" "$VK_SCRATCH/logical"
 
 # The 320x240 logical screen of picture NAME, which the checks below read.
 logical() {
-  convert "$shots/$1.png" -sample 320x240! "$VK_SCRATCH/logical/$1.png" || vk_fail "could not read the $1 picture"
+  vk_logical "$shots/$1.png" "$VK_SCRATCH/logical/$1.png"
   echo "$VK_SCRATCH/logical/$1.png"
-}
-
-# "matched opaque stray" for rectangle U V W H of a sheet shown at logical X Y of a
-# picture, drawn in colour TINT: matched counts the opaque texels that show in their
-# colour tinted, stray the transparent ones where the picture shows the tinted full-bright
-# colour anyway (a glyph's fill where the expected glyph has none).
-sprite_score() {
-  local picture=$1 sheet=$2 u=$3 v=$4 w=$5 h=$6 x=$7 y=$8 tint=${9:-$WHITE}
-  local tr tg tb
-  read -r tr tg tb <<<"$tint"
-  paste -d ' ' \
-    <(convert "$(sheet_png "$sheet")" -crop "${w}x${h}+${u}+${v}" +repage -depth 8 rgba:- | od -An -v -tu1 -w4) \
-    <(convert "$picture" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 rgb:- | od -An -v -tu1 -w3) |
-    awk -v tol="$VK_TOLERANCE" -v tr="$tr" -v tg="$tg" -v tb="$tb" '
-      function near(a, b) { return (a - b <= tol && b - a <= tol) }
-      $4 == 255 {
-        opaque++
-        if (near(int($1 * tr / 255 + 0.5), $5) && near(int($2 * tg / 255 + 0.5), $6) &&
-            near(int($3 * tb / 255 + 0.5), $7)) matched++
-      }
-      $4 == 0 && near(tr, $5) && near(tg, $6) && near(tb, $7) { stray++ }
-      END { printf "%d %d %d\n", matched, opaque, stray }'
-}
-
-score_passes() {
-  local matched=$1 opaque=$2
-  [ "$opaque" -gt 0 ] && [ $((100 * matched)) -ge $((MIN_MATCH_PERCENT * opaque)) ]
-}
-
-# Fails unless the sprite shows: expect_sprite WHAT PICTURE SHEET U V W H X Y [TINT]
-expect_sprite() {
-  local what=$1 matched opaque
-  shift
-  read -r matched opaque _ <<<"$(sprite_score "$@")"
-  score_passes "$matched" "$opaque" || vk_fail "$what: $matched of $opaque texels of $2 show at ($7, $8)"
-}
-
-# Fails if the sprite shows: the place is expected to hold something else.
-expect_no_sprite() {
-  local what=$1 matched opaque
-  shift
-  read -r matched opaque _ <<<"$(sprite_score "$@")"
-  [ "$opaque" -gt 0 ] || vk_fail "$what: the sprite has no opaque texel to look for"
-  score_passes "$matched" "$opaque" && vk_fail "$what: $matched of $opaque texels of $2 show at ($7, $8)"
-  return 0
-}
-
-# Fails unless TEXT is drawn at logical X Y in COLOUR. Text is drawn over everything
-# else, so each glyph of img_font0 (16x24 cells from the space, 8 to a row) must show
-# whole, with none of the fill colour beside it: one wrong digit fails.
-expect_text() {
-  local picture=$1 x=$2 y=$3 colour=$4 text=$5 i code k matched opaque stray
-  for ((i = 0; i < ${#text}; i++)); do
-    printf -v code '%d' "'${text:i:1}"
-    k=$((code - 32))
-    read -r matched opaque stray <<<"$(sprite_score "$picture" img_font0 $((16 * (k % 8))) $((24 * (k / 8))) 16 24 \
-      $((x + 16 * i)) "$y" "$colour")"
-    if [ "$matched" -ne "$opaque" ] || [ "$stray" -ne 0 ]; then
-      vk_fail "\"$text\" in ($colour) at ($x, $y): character $((i + 1)) shows $matched of $opaque texels and $stray stray pixels"
-    fi
-  done
-}
-
-# Logical pixels of a rectangle W H X Y of a picture near COLOUR.
-colour_count() {
-  local picture=$1 colour=$2 w=$3 h=$4 x=$5 y=$6 r g b
-  read -r r g b <<<"$colour"
-  convert "$picture" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 rgb:- | od -An -v -tu1 -w3 |
-    awk -v tol="$VK_TOLERANCE" -v r="$r" -v g="$g" -v b="$b" '
-      function near(a, c) { return (a - c <= tol && c - a <= tol) }
-      near($1, r) && near($2, g) && near($3, b) { n++ }
-      END { print n + 0 }'
-}
-
-# The screen wipe is drawn in black, which no picture of the game uses.
-check_no_wipe() {
-  local dark
-  dark=$(colour_count "$1" "$BLACK" 320 240 0 0)
-  [ "$dark" -eq 0 ] || vk_fail "$dark pixels of the screen wipe still show"
 }
 
 check_title() {
   local seen
-  check_no_wipe "$1"
+  vk_check_no_wipe "$1"
   seen=$(vk_pixel "$1" 160 30)
   vk_colour_near "$seen" "$SKY" || vk_fail "title: ($seen) where the sky should be"
   # The lettering at (60, 90) and the prompt at (80, 190); their outer columns and the
   # prompt's last rows lie under the frame, which is drawn last.
-  expect_sprite "title lettering" "$1" img_title 24 0 152 60 84 90
-  expect_sprite "title prompt" "$1" img_select 80 0 160 24 80 190
+  vk_expect_sprite "title lettering" "$1" img_title 24 0 152 60 84 90
+  vk_expect_sprite "title prompt" "$1" img_select 80 0 160 24 80 190
 }
 
 check_menu() {
-  check_no_wipe "$1"
+  vk_check_no_wipe "$1"
   # Panel top 90: the labels at x 128 from y 106 in rows of 28, the cursor on EASY.
-  expect_sprite "menu EASY label" "$1" img_select 80 104 64 24 128 106
-  expect_sprite "menu NORMAL label" "$1" img_select 80 128 64 24 128 134
-  expect_sprite "menu ranking label" "$1" img_select 80 176 64 24 128 190
-  expect_sprite "menu cursor on EASY" "$1" img_select 80 200 16 16 96 110
+  vk_expect_sprite "menu EASY label" "$1" img_select 80 104 64 24 128 106
+  vk_expect_sprite "menu NORMAL label" "$1" img_select 80 128 64 24 128 134
+  vk_expect_sprite "menu ranking label" "$1" img_select 80 176 64 24 128 190
+  vk_expect_sprite "menu cursor on EASY" "$1" img_select 80 200 16 16 96 110
   # Without a save HARD is locked: its row shows the panel tile (tiles from x 80, y 154).
-  expect_no_sprite "menu HARD label while locked" "$1" img_select 80 152 64 24 128 162
-  expect_sprite "menu panel in the HARD row" "$1" img_select 128 40 64 24 128 162
-  expect_sprite "title lettering raised over the menu" "$1" img_title 24 0 152 60 84 30
+  vk_expect_no_sprite "menu HARD label while locked" "$1" img_select 80 152 64 24 128 162
+  vk_expect_sprite "menu panel in the HARD row" "$1" img_select 128 40 64 24 128 162
+  vk_expect_sprite "title lettering raised over the menu" "$1" img_title 24 0 152 60 84 30
 }
 
 check_stage() {
   local i time_pixels
-  check_no_wipe "$1"
-  expect_sprite "HUD gauge frame" "$1" img_heart 0 16 144 16 4 4
+  vk_check_no_wipe "$1"
+  vk_expect_sprite "HUD gauge frame" "$1" img_heart 0 16 144 16 4 4
   for i in 0 1 2; do
-    expect_sprite "HUD heart $((i + 1))" "$1" img_heart 0 0 16 16 4 $((28 + 16 * i))
+    vk_expect_sprite "HUD heart $((i + 1))" "$1" img_heart 0 0 16 16 4 $((28 + 16 * i))
   done
-  expect_no_sprite "HUD fourth heart" "$1" img_heart 0 0 16 16 4 76
-  expect_text "$1" 256 4 "$DIFFICULTY_ORANGE" "EASY"
-  expect_text "$1" 192 216 "$TABLE_BLUE" "00000000"
+  vk_expect_no_sprite "HUD fourth heart" "$1" img_heart 0 0 16 16 4 76
+  vk_expect_text "$1" 256 4 "$DIFFICULTY_ORANGE" "EASY"
+  vk_expect_text "$1" 192 216 "$TABLE_BLUE" "00000000"
   # The seconds left: their colour must be there.
-  time_pixels=$(colour_count "$1" "$TIME_ORANGE" 48 24 0 216)
+  time_pixels=$(vk_colour_count "$1" "$TIME_ORANGE" 48 24 0 216)
   [ "$time_pixels" -ge 20 ] || vk_fail "HUD time: only $time_pixels pixels in its colour"
 }
 
 check_results() {
   local highlighted
-  expect_sprite "results page tile" "$1" img_select 160 104 80 80 0 0
-  expect_text "$1" 8 84 "$WHITE" "EASY"
+  vk_expect_sprite "results page tile" "$1" img_select 160 104 80 80 0 0
+  vk_expect_text "$1" 8 84 "$WHITE" "EASY"
   # 30000 from three clears takes the first row over the defaults 3000, 2000, 1000.
-  expect_text "$1" 128 84 "$HIGHLIGHT_BLUE" "1 00030000"
-  expect_text "$1" 136 108 "$TABLE_BLUE" "2 00003000"
-  expect_text "$1" 144 132 "$TABLE_BLUE" "3 00002000"
-  expect_text "$1" 8 180 "$HIGHLIGHT_BLUE" "SCORE"
-  expect_text "$1" 184 180 "$HIGHLIGHT_BLUE" "00030000"
-  highlighted=$(colour_count "$1" "$HIGHLIGHT_BLUE" 192 48 128 108)
+  vk_expect_text "$1" 128 84 "$HIGHLIGHT_BLUE" "1 00030000"
+  vk_expect_text "$1" 136 108 "$TABLE_BLUE" "2 00003000"
+  vk_expect_text "$1" 144 132 "$TABLE_BLUE" "3 00002000"
+  vk_expect_text "$1" 8 180 "$HIGHLIGHT_BLUE" "SCORE"
+  vk_expect_text "$1" 184 180 "$HIGHLIGHT_BLUE" "00030000"
+  highlighted=$(vk_colour_count "$1" "$HIGHLIGHT_BLUE" 192 48 128 108)
   [ "$highlighted" -eq 0 ] || vk_fail "results: $highlighted highlighted pixels in the rows below the new score"
   # The flash is over: no white left on the page.
-  [ "$(colour_count "$1" "$WHITE" 80 80 0 0)" -eq 0 ] || vk_fail "results: the white flash still shows"
+  [ "$(vk_colour_count "$1" "$WHITE" 80 80 0 0)" -eq 0 ] || vk_fail "results: the white flash still shows"
 }
 
 vk_start_xvfb

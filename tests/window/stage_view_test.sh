@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A stage in the real window: an EASY run started from the title menu with the keyboard
-# shows the sky, a stage object and the head-up display.
-#   stage_view_test.sh GAME_BINARY DATA_DIR IMAGE_TOOL
+# A stage in the game's window (the scripted build: the real start-up, loop and
+# backend): an EASY run started from the title menu shows the sky, a stage object and the
+# head-up display.
+#   stage_view_test.sh SCRIPTED_BINARY DATA_DIR IMAGE_TOOL
 # IMAGE_TOOL converts the palette sheets to PNG, so the checks can tell the colours of
 # the stage objects and of the HUD from those of every other sheet drawn in play.
 set -u
@@ -19,34 +20,26 @@ SKY="159 207 255"
 SKY_SAMPLES=("170 34" "190 40" "210 46" "230 36" "250 52")
 MIN_OBJECT_PIXELS=64
 MIN_HUD_PIXELS=60
+# The wipe closes over the title in the 20 frames after EASY is confirmed and opens on
+# the first stage in the next 20; by this frame the player has flown in.
+STAGE_FRAME=300
 
 [ -d "$data" ] || vk_fail "no data directory at '$data'"
 [ -x "$image_tool" ] || vk_fail "no image tool at '$image_tool'"
 [ -f "$data/stg_00" ] || vk_fail "no stage file $data/stg_00"
 
 vk_setup
+{
+  echo "vorlank-script 1"
+  vk_script_to_easy
+  echo "$((STAGE_FRAME - VK_TO_EASY_FRAMES)) -"
+} >"$VK_SCRATCH/stage.script"
 vk_start_xvfb
-vk_start_game "$binary" "$data"
-vk_answer_question no
-vk_wait_game_window
-
-# Title, then Z raises the menu (cursor on EASY) and Z confirms; the wipe closes over
-# the title and opens again on the first stage. The HUD checks below tell the stage
-# from the title, whose sky looks the same.
-vk_wait_game_pixel 320 60 "$SKY" "$VK_START_SECONDS" || vk_fail "the title scene's sky did not appear"
-vk_press_keys z
-sleep 0.5
-vk_press_keys z
-# The wipe takes 20 frames to close and 20 to open again; give the player time to fly in.
-sleep 2
-vk_wait_game_pixel 400 80 "$SKY" "$VK_START_SECONDS" || vk_fail "no sky in the upper middle after starting the run"
-vk_log "stage 0 on screen"
-
-# One screenshot of the window, sampled down to the 320x240 logical pixels.
-read -r wx wy ww wh <<<"$(vk_window_geometry "$VK_WINDOW")"
-vk_screenshot "$VK_SCRATCH/screen.png"
-convert "$VK_SCRATCH/screen.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage -sample 320x240! \
-  "$VK_SCRATCH/stage.png" || vk_fail "could not crop the screenshot"
+vk_run_scripted "$binary" "$data" "$VK_SCRATCH/stage.script" --shot "$STAGE_FRAME" "$VK_SCRATCH/screen.png"
+[ "$VK_GAME_STATUS" -eq 0 ] || vk_fail "the scripted run ended with status $VK_GAME_STATUS"
+[ "$(vk_state scene)" = gameplay ] && [ "$(vk_state stage_index)" = 0 ] ||
+  vk_fail "the run ended in the $(vk_state scene) scene at stage index $(vk_state stage_index), not in the first stage"
+vk_logical "$VK_SCRATCH/screen.png" "$VK_SCRATCH/stage.png"
 
 # "count r g b" per colour of a logical rectangle of the stage picture.
 histogram() {
@@ -99,11 +92,7 @@ own_colours() {
     echo "$SKY"
     echo "$BLACK"
   } >"$VK_SCRATCH/$sheet.others"
-  awk -v tol="$VK_TOLERANCE" '
-    function near(a, b) { return (a - b <= tol && b - a <= tol) }
-    NR == FNR { r[NR] = $1; g[NR] = $2; b[NR] = $3; k = NR; next }
-    { for (i = 1; i <= k; i++) if (near($1, r[i]) && near($2, g[i]) && near($3, b[i])) next; print }
-  ' "$VK_SCRATCH/$sheet.others" "$VK_SCRATCH/$sheet.colours" >"$VK_SCRATCH/$sheet.own"
+  vk_colours_apart "$VK_SCRATCH/$sheet.others" "$VK_SCRATCH/$sheet.colours" "$VK_TOLERANCE" >"$VK_SCRATCH/$sheet.own"
   [ -s "$VK_SCRATCH/$sheet.own" ] || vk_fail "$sheet has no colour of its own"
 }
 
@@ -136,7 +125,4 @@ object_pixels=$(count_near "$VK_SCRATCH/stage.hist" "$VK_SCRATCH/img_object$set_
   vk_fail "only $object_pixels pixels in colours of object set $set_number"
 vk_log "objects: $object_pixels pixels of set $set_number's own colours"
 
-vk_press_keys Escape
-vk_wait_exit "$VK_START_SECONDS"
-[ "$VK_GAME_STATUS" -eq 1 ] || vk_fail "exit status $VK_GAME_STATUS after Escape, not 1"
 vk_log "PASS"
