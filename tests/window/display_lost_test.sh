@@ -46,6 +46,25 @@ start_playing() {  # data: the game on the title, past the question
 SKY_COLOUR="159 207 255"
 bright() { local r g b; read -r r g b <<<"$1"; [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ]; }
 
+# Pixels of the window rectangle W H X Y in the score tables' blue (0, 0, 191), which no
+# scene but play's HUD and the results page draws: a game is somewhere once its text shows.
+table_blue_pixels() {
+  vk_window_shot "$VK_SCRATCH/latest.png" 2>/dev/null || { echo 0; return; }
+  convert "$VK_SCRATCH/latest.png" -crop "$1x$2+$3+$4" +repage -fx 'r < 0.1 && g < 0.1 && b > 0.4 ? 1 : 0' \
+    -format '%[fx:int(mean*w*h)]' info:
+}
+# Waits until play shows its HUD: the score at logical (192, 216).
+wait_for_play() {
+  local end
+  end=$(vk_deadline "$VK_START_SECONDS")
+  until [ "$(table_blue_pixels 256 48 384 432)" -ge "$MIN_TEXT_PIXELS" ]; do
+    vk_before "$end" || vk_fail "$mode $what: the run's HUD did not show"
+    sleep 0.05
+  done
+  vk_log "in play"
+}
+MIN_TEXT_PIXELS=160
+
 case "$mode" in
   lost)
     case "$what" in
@@ -53,7 +72,7 @@ case "$mode" in
       play)
         start_playing "$data"
         vk_press_keys z z  # the menu, then EASY
-        sleep 4
+        wait_for_play
         ;;
       results)
         # Three stages that clear on their own lead to the results page.
@@ -68,11 +87,14 @@ case "$mode" in
         sleep 0.3
         vk_press_keys z
         # The results page slides in under a white flash after the three stages, each about
-        # 3 s; its page is light where the stages show the sky.
-        sleep 8
+        # 3 s. It has come to rest once the table's lower rows show in their blue through
+        # no flash, on the page, which is light where the stages show the sky.
         end=$(vk_deadline 40)
-        until bright "$(vk_game_pixel 40 40)"; do vk_before "$end" || vk_fail "the results page did not come"; done
-        sleep 2
+        until [ "$(table_blue_pixels 336 96 272 216)" -ge "$MIN_TEXT_PIXELS" ] && bright "$(vk_pixel "$VK_SCRATCH/latest.png" 40 40)"; do
+          vk_before "$end" || vk_fail "the results page did not come"
+          sleep 0.05
+        done
+        vk_log "on the results page"
         ;;
       *) vk_fail "lost: title, play or results, not '$what'" ;;
     esac
@@ -91,7 +113,7 @@ case "$mode" in
     [ "$what" = TERM ] || [ "$what" = INT ] || vk_fail "signal: TERM or INT, not '$what'"
     start_playing "$data"
     vk_press_keys z z
-    sleep 4
+    wait_for_play
     before=$(save_state)
     kill -STOP "$VK_XVFB_PID"
     sleep 1  # the game is blocked on the server by now
