@@ -51,12 +51,6 @@ struct GlShadow {
     bool premultiplied_blend = false;  // GL_ONE for the source rather than GL_SRC_ALPHA
 };
 
-GlShadow gl;
-GLuint last_uploaded = 0;  // a texture name of this context, to tell whether it survived
-bool plain_drawing = false;
-bool color_ends_batch = false;  // see draw_for_gl_emulation
-bool swaps_held = false;        // see sdl_gl::hold_swaps
-
 // One call of the held run: a colour, or a quad with the colour it is drawn in.
 struct RunCall {
     bool quad;
@@ -70,7 +64,21 @@ struct Run {
     bool all_opaque = true;     // every quad at full colour alpha
     bool fills_screen = false;  // the first quad is an untextured fill of the whole screen
 };
-Run run;
+
+// What a context holds and a new one starts without.
+struct Context {
+    GlShadow gl;
+    Run run;
+    std::vector<bool> premultiplied_textures;  // by GL name: texels all opaque or transparent black
+    GLuint last_uploaded = 0;                  // a texture name of it, to tell whether it survived
+};
+Context context;
+GlShadow& gl = context.gl;
+Run& run = context.run;
+
+bool plain_drawing = false;
+bool color_ends_batch = false;  // see draw_for_gl_emulation
+bool swaps_held = false;        // see sdl_gl::hold_swaps
 
 // The logical area the projection shows, for telling a fill of the whole screen.
 struct Projection {
@@ -78,10 +86,10 @@ struct Projection {
 };
 Projection projection;
 
-// By GL name: the texture's texels are all opaque or transparent black.
-std::vector<bool> premultiplied_textures;
-
-bool premultiplied_texture(GLuint name) { return name < premultiplied_textures.size() && premultiplied_textures[name]; }
+bool premultiplied_texture(GLuint name) {
+    const std::vector<bool>& known = context.premultiplied_textures;
+    return name < known.size() && known[name];
+}
 
 // Corners in the order fill_rect gives them (the winding that survives the culling)
 // around at least the whole projected area, which must have y growing downward.
@@ -194,14 +202,9 @@ bool open_gl_mode(int width, int height, bool fullscreen) {
     return SDL_SetVideoMode(width, height, VIDEO_BPP, flags) != nullptr;
 }
 
-void forget_gl_context() {
-    gl = GlShadow{};
-    run = Run{};
-    premultiplied_textures.clear();
-    last_uploaded = 0;
-}
+void forget_gl_context() { context = Context{}; }
 
-bool gl_context_lost() { return last_uploaded == 0 || glIsTexture(last_uploaded) != GL_TRUE; }
+bool gl_context_lost() { return context.last_uploaded == 0 || glIsTexture(context.last_uploaded) != GL_TRUE; }
 
 void draw_held_quads() { end_quads(); }
 
@@ -278,9 +281,10 @@ uint32_t upload_texture(const uint8_t* rgba, int width, int height) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    if (premultiplied_textures.size() <= name) premultiplied_textures.resize(name + 1, false);
-    premultiplied_textures[name] = all_opaque_or_transparent_black(rgba, width, height);
-    last_uploaded = name;
+    std::vector<bool>& known = context.premultiplied_textures;
+    if (known.size() <= name) known.resize(name + 1, false);
+    known[name] = all_opaque_or_transparent_black(rgba, width, height);
+    context.last_uploaded = name;
     return name;
 }
 
