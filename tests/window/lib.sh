@@ -32,6 +32,7 @@
 #   vk_fail MESSAGE              ends the test with a failure
 #   vk_sheet_colours SHEET GEOMETRY   opaque colours of a rectangle of a palette sheet
 #   vk_colours_apart FILE1 FILE2 TOLERANCE   colours of FILE2 not near any of FILE1
+#   vk_sheet_png SHEET           a palette sheet as PNG, keyed texels transparent; prints its path
 #   vk_logical SHOT OUT          a 640x480 picture as the 320x240 logical screen
 #   vk_expect_sprite WHAT PICTURE SHEET U V W H X Y [TINT]   fails unless a sheet's
 #                                rectangle shows at logical X Y (vk_expect_no_sprite: if it does)
