@@ -20,17 +20,31 @@ struct Field {
 #define VORLANK_FIELD(record, prefix, member) \
     Field { prefix "." #member, offsetof(record, member), sizeof(record::member) }
 
-// True when the fields follow one another with no gap, from the record's first byte to
-// its last but the tail padding: a member added to a record and not to its list, or a
-// list out of order, fails the build here.
+// The record with one byte after it, which the compilers place in the record's tail
+// padding: the byte's offset is where the record's last member ends.
+template <typename Record>
+struct EndProbe {
+    [[no_unique_address]] Record record;
+    char after;
+};
+
+// True when the fields, taken by offset, follow one another with no gap from the
+// record's first byte to the end of its last member: a member added to a record and not
+// to its list fails the build here.
 template <typename Record, size_t N>
-constexpr bool covers_record(const Field (&fields)[N]) {
+constexpr bool covers_record(const Field (&listed)[N]) {
+    Field fields[N] = {};
+    for (size_t i = 0; i < N; ++i) {
+        size_t j = i;
+        for (; j > 0 && fields[j - 1].offset > listed[i].offset; --j) fields[j] = fields[j - 1];
+        fields[j] = listed[i];
+    }
     size_t end = 0;
     for (const Field& field : fields) {
         if (field.offset != end) return false;
         end += field.size;
     }
-    return end <= sizeof(Record) && sizeof(Record) - end < alignof(Record);
+    return end == offsetof(EndProbe<Record>, after);
 }
 
 #define F(member) VORLANK_FIELD(PlatformState, "platform_state", member)
@@ -51,10 +65,11 @@ constexpr Field CORE_FIELDS[] = {
 static_assert(covers_record<CoreState>(CORE_FIELDS));
 
 #define F(member) VORLANK_FIELD(WorldState, "world_state", member)
+// In the order a difference is best named in: a table before move_box's mirror of it.
 constexpr Field WORLD_FIELDS[] = {
-    F(solid_boxes),
     F(stage_data),
     F(stage_objects),
+    F(solid_boxes),
     F(formations),
     F(camera),
     F(player),

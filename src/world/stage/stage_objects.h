@@ -32,7 +32,7 @@ AnchorShift anchor_shift(int32_t anchor);
 
 void clear_stage_objects();
 // move_box reads a mirror of the solid boxes that spawn and clear keep in step; code
-// that writes stage_objects directly (a snapshot restore, a test) calls this after.
+// that writes stage_objects directly (a test) calls this after.
 void refresh_stage_object_boxes();
 void spawn_stage_object(int32_t type, double x, double y);
 // Moves the box by its velocity and out of every solid object it runs into, one axis at
