@@ -1,7 +1,6 @@
 // Driving the game from a script, one main-loop pass per frame.
 #include "play.h"
 
-#include "core/core_state.h"
 #include "core/resources.h"
 #include "game_state.h"
 #include "platform/media/headless.h"

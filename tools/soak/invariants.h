@@ -4,7 +4,6 @@
 
 #include "world/enemies/enemies.h"
 #include "world/stage/formations.h"
-#include "world/world_state.h"
 
 namespace vorlank::soak {
 
