@@ -66,10 +66,7 @@ void describe_full_load() {
                 live_slots(formations));
 }
 
-using MoveBox = int32_t (*)(double&, double&, double&, double&, int32_t, int32_t);
-
 // A move for every colliding enemy of the full load, on copies of their motion.
-template <MoveBox MOVE>
 void time_move_box(benchmark::State& state, const bench::States* from) {
     restore_snapshot(from->front());
     for (auto _ : state) {
@@ -78,7 +75,7 @@ void time_move_box(benchmark::State& state, const bench::States* from) {
         for (const Enemy& enemy : enemies) {
             if (enemy.type <= 0 || enemy.uses_stage_collision != 1) continue;
             double x = enemy.x, y = enemy.y, vx = enemy.vx, vy = enemy.vy;
-            results += MOVE(x, y, vx, vy, enemy.half_width, enemy.half_height);
+            results += move_box(x, y, vx, vy, enemy.half_width, enemy.half_height);
         }
         benchmark::DoNotOptimize(results);
         const auto stop = Clock::now();
@@ -153,9 +150,7 @@ int main(int argc, char** argv) {
                           UPDATE_ROUNDS_COLD, REPETITIONS);
     bench::register_timed("world_update/typical", bench::time_world_update, &moments, UPDATE_ROUNDS_TYPICAL,
                           REPETITIONS);
-    bench::register_timed("move_box/full_load", time_move_box<move_box>, &full_load, UPDATE_ROUNDS_FULL, REPETITIONS);
-    bench::register_timed("plain_move_box/full_load", time_move_box<plain_move_box>, &full_load, UPDATE_ROUNDS_FULL,
-                          REPETITIONS);
+    bench::register_timed("move_box/full_load", time_move_box, &full_load, UPDATE_ROUNDS_FULL, REPETITIONS);
     bench::register_timed("draw_headless/full_load", bench::time_drawn_frame, &full_load, DRAW_ROUNDS_FULL,
                           REPETITIONS);
     bench::register_timed("draw_headless/typical", bench::time_drawn_frame, &moments, DRAW_ROUNDS_TYPICAL, REPETITIONS);
@@ -169,7 +164,6 @@ int main(int argc, char** argv) {
         {"world_update/full_load_all_cold", "world update, all 256 among, cold caches", 0.5},
         {"world_update/typical", "world update, typical moment of the EASY run", 0.05},
         {"move_box/full_load", "  of which move_box of 256 colliding enemies", 0},
-        {"plain_move_box/full_load", "  the same moves by the plain scan", 0},
         {"draw_headless/full_load", "frame building (headless), full load", 1.0},
         {"draw_headless/typical", "frame building (headless), typical moment", 0},
         {"title_headless", "title screen pass, headless (= its CPU share)", 0},

@@ -21,7 +21,6 @@ protected:
         object.y = y;
         object.half_width = half_width;
         object.half_height = half_height;
-        refresh_stage_object_boxes();
     }
 };
 

@@ -18,8 +18,8 @@ struct Change {
     void (*make)();
 };
 
-// One change per record at least, with the members the snapshot once left out, a table
-// with its mirror, and a double whose value compares equal but whose bits do not.
+// One change per record at least, with the members the snapshot once left out, and a
+// double whose value compares equal but whose bits do not.
 const Change CHANGES[] = {
     {"platform_state.random_state", [] { random_int(); }},
     {"platform_state.frame_length", [] { frame_length = 17; }},
@@ -29,7 +29,6 @@ const Change CHANGES[] = {
     {"core_state.save_data", [] { save_data.high_scores[2][0] = 9; }},
     {"core_state.score", [] { add_score(250); }},
     {"world_state.stage_objects", [] { spawn_stage_object(1, 40, 60); }},
-    {"world_state.solid_boxes", [] { world_state.solid_boxes.x[5] = 1.0; }},
     {"world_state.enemies", [] { enemies[200].x = -0.0; }},
     {"world_state.effect_cursor", [] { effect_cursor = 3; }},
     {"screens_state.new_rank", [] { new_rank = 2; }},

@@ -65,11 +65,9 @@ constexpr Field CORE_FIELDS[] = {
 static_assert(covers_record<CoreState>(CORE_FIELDS));
 
 #define F(member) VORLANK_FIELD(WorldState, "world_state", member)
-// In the order a difference is best named in: a table before move_box's mirror of it.
 constexpr Field WORLD_FIELDS[] = {
     F(stage_data),
     F(stage_objects),
-    F(solid_boxes),
     F(formations),
     F(camera),
     F(player),

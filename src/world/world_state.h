@@ -9,7 +9,6 @@
 #include "world/enemies/enemies.h"
 #include "world/player/attack_boxes.h"
 #include "world/player/player.h"
-#include "world/stage/box_scan.h"
 #include "world/stage/camera.h"
 #include "world/stage/formations.h"
 #include "world/stage/stage_file.h"
@@ -20,10 +19,6 @@ namespace vorlank {
 // The tables first, then the doubles, then the 32-bit counters: in this order no member
 // needs padding before it, which the snapshot's field lists rely on.
 struct WorldState {
-    // Columns of the solid objects' boxes for move_box, kept in step with stage_objects
-    // by every write to it (spawn, clear, refresh_stage_object_boxes); slots that are
-    // not solid never match.
-    BoxColumns solid_boxes = empty_box_columns();
     StageData stage_data{};
     StageObject stage_objects[STAGE_OBJECT_SLOTS]{};
     Formation formations[FORMATION_SLOTS]{};

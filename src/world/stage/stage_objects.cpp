@@ -1,8 +1,10 @@
-// Stage objects: placing the solid boxes of a stage, and the plain move_box scan, the
-// reference that the game's filtered scan (move_box_filtered.cpp) is held to.
+// Stage objects: placing the solid boxes of a stage, and move_box, the game's whole
+// collision: a pass over all 256 slots per axis, with no index to narrow it.
 #include "world/stage/stage_objects.h"
 
-#include "world/stage/move_box_rules.h"
+#include <cmath>
+
+#include "platform/draw.h"
 #include "world/stage/stage_file.h"
 #include "world/world_state.h"
 
@@ -11,6 +13,7 @@ namespace vorlank {
 namespace {
 
 constexpr int32_t SHAPE_TYPES_PER_ROW = 8;  // eight object types share one shape
+constexpr double RISING_SPEED_LIMIT = 0.8;  // fastest rise kept after hitting an underside
 
 // Anchor codes shift an object by half a 16-pixel cell (1..8) or half a 24-pixel cell
 // (11..18); every other code leaves it where the event put it.
@@ -64,6 +67,32 @@ void place_object(StageObject& object, int32_t type, double x, double y) {
     object.sprite_h = shape.sprite_h;
 }
 
+// Strict on both axes: boxes that only touch do not overlap.
+bool overlaps_solid(const StageObject& object, double x, double y, int32_t half_width, int32_t half_height) {
+    return std::fabs(object.x - x) < half_width + object.half_width &&
+           std::fabs(object.y - y) < half_height + object.half_height;
+}
+
+// Once vx is 0 after the first hit, a further overlap puts x on that object's centre
+// line and counts as a right wall.
+void push_out_along_x(const StageObject& object, double& x, double& vx, int32_t half_width, int32_t& result) {
+    x = object.x - (half_width + object.half_width) * sign_of(vx);
+    result |= vx < 0 ? MOVE_WALL_LEFT : MOVE_WALL_RIGHT;
+    vx = 0;
+}
+
+// Landing leaves vy at LANDING_SPEED rather than 0, so a resting box sinks a little every
+// frame and is pushed back on top, reporting ground each time.
+void push_out_along_y(const StageObject& object, double& y, double& vy, int32_t half_height, int32_t& result) {
+    y = object.y - (half_height + object.half_height) * sign_of(vy);
+    if (vy > 0) {
+        result &= ~MOVE_AIRBORNE;
+        vy = LANDING_SPEED;
+    } else if (vy < -RISING_SPEED_LIMIT) {
+        vy = -RISING_SPEED_LIMIT;
+    }
+}
+
 }  // namespace
 
 AnchorShift anchor_shift(int32_t anchor) {
@@ -74,7 +103,6 @@ AnchorShift anchor_shift(int32_t anchor) {
 void clear_stage_objects() {
     for (StageObject& object : stage_objects) object.type = 0;
     stage_object_cursor = 0;
-    refresh_stage_object_boxes();
 }
 
 void spawn_stage_object(int32_t type, double x, double y) {
@@ -85,13 +113,12 @@ void spawn_stage_object(int32_t type, double x, double y) {
         } else if (type != 0) {
             place_inert_object(object, type, x, y);
         }
-        mirror_stage_object(stage_object_cursor);
     }
     stage_object_cursor = (stage_object_cursor + 1) % STAGE_OBJECT_SLOTS;
 }
 
-// Every slot in slot order on each axis, with no mirror and no filter.
-int32_t plain_move_box(double& x, double& y, double& vx, double& vy, int32_t half_width, int32_t half_height) {
+// Every slot in slot order on each axis; a hit changes x or y for the slots after it.
+int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_width, int32_t half_height) {
     int32_t result = MOVE_AIRBORNE;
     x += vx;
     for (const StageObject& object : stage_objects) {

@@ -31,15 +31,9 @@ struct AnchorShift {
 AnchorShift anchor_shift(int32_t anchor);
 
 void clear_stage_objects();
-// move_box reads a mirror of the solid boxes that spawn and clear keep in step; code
-// that writes stage_objects directly (a test) calls this after.
-void refresh_stage_object_boxes();
 void spawn_stage_object(int32_t type, double x, double y);
 // Moves the box by its velocity and out of every solid object it runs into, one axis at
-// a time, in slot order; the result is the OR of the MOVE_ bits. The game's move looks
-// only at the slots a mirror of the boxes finds within reach (move_box_filtered.cpp).
+// a time, in slot order; the result is the OR of the MOVE_ bits.
 int32_t move_box(double& x, double& y, double& vx, double& vy, int32_t half_width, int32_t half_height);
-// The same move by a plain pass over all 256 slots: the reference move_box is held to.
-int32_t plain_move_box(double& x, double& y, double& vx, double& vy, int32_t half_width, int32_t half_height);
 
 }  // namespace vorlank
