@@ -7,7 +7,6 @@
 
 #include "budget_report.h"
 #include "fixture.h"
-#include "platform/media/sdl_gl.h"
 #include "timed.h"
 
 namespace {
@@ -22,17 +21,6 @@ constexpr int32_t FULL_LOAD_ROUNDS = 20;
 
 bench::States full_load;
 bench::States moments;
-// The same states for the plain drawing: copies, so that they get their own untimed
-// first run (the plain blend compiles shader variants of its own).
-bench::States full_load_plain;
-bench::States moments_plain;
-
-// The same frames with the backend's shortcuts off, to show what they save.
-void time_plain_drawn_frame(benchmark::State& state, const bench::States* from) {
-    media::sdl_gl::set_plain_drawing(true);
-    bench::time_drawn_frame(state, from);
-    media::sdl_gl::set_plain_drawing(false);
-}
 
 }  // namespace
 
@@ -45,22 +33,14 @@ int main(int argc, char** argv) {
     full_load.emplace_back();
     save_snapshot(full_load.back());
     if (moments.empty()) moments = full_load;
-    full_load_plain = full_load;
-    moments_plain = moments;
 
     bench::register_timed("draw_gl/typical", bench::time_drawn_frame, &moments, TYPICAL_ROUNDS, bench::REPETITIONS);
     bench::register_timed("draw_gl/full_load", bench::time_drawn_frame, &full_load, FULL_LOAD_ROUNDS,
-                          bench::REPETITIONS);
-    bench::register_timed("draw_gl_plain/typical", time_plain_drawn_frame, &moments_plain, TYPICAL_ROUNDS,
-                          bench::REPETITIONS);
-    bench::register_timed("draw_gl_plain/full_load", time_plain_drawn_frame, &full_load_plain, FULL_LOAD_ROUNDS,
                           bench::REPETITIONS);
 
     bench::BudgetReporter reporter({
         {"draw_gl/typical", "drawn frame (OpenGL), typical moment", 25.0},
         {"draw_gl/full_load", "drawn frame (OpenGL), full load", 0},
-        {"draw_gl_plain/typical", "  the same, plain drawing, typical moment", 0},
-        {"draw_gl_plain/full_load", "  the same, plain drawing, full load", 0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const int missed = reporter.print_summary();

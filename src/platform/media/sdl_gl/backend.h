@@ -5,20 +5,17 @@
 
 namespace vorlank::media {
 
-// ---- draw.cpp: the GL context and what is held of it ----
+// ---- draw.cpp: the GL context ----
 // Asks for a 5/5/5 double-buffered GL context without depth or stencil and opens the
 // video mode with it. False when SDL gives none.
 bool open_gl_mode(int width, int height, bool fullscreen);
-// A new context has GL's defaults: what was shadowed and held of the old one is dropped.
+// A new context has GL's defaults: what was kept of the old one is dropped.
 void forget_gl_context();
 // After the video mode was set again: whether the context went with it (a texture name
 // it had is no longer one).
 bool gl_context_lost();
-// Draws the quads held so far, before anything may replace the context.
-void draw_held_quads();
-// Emscripten's legacy GL emulation: none of the shortcuts (its rasteriser is not
-// llvmpipe), and a change of colour ends the batch, since the emulation draws nothing of a
-// glBegin/glEnd with a glColor inside.
+// Emscripten's legacy GL emulation draws nothing of a glBegin/glEnd with a glColor
+// inside: each quad takes the colour set before it.
 void draw_for_gl_emulation();
 
 // ---- each build's input file: what events.cpp asks of it ----

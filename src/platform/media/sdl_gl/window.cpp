@@ -141,7 +141,6 @@ bool set_fullscreen(int width, int height, bool fullscreen, bool& new_context) {
     auto is_fullscreen = [] { return (SDL_GetVideoSurface()->flags & SDL_FULLSCREEN) != 0; };
     if (SDL_GetVideoSurface() == nullptr) return false;
     if (is_fullscreen() == fullscreen) return true;
-    draw_held_quads();
     if (fullscreen && !gl_scaling) {
         restart_video_with_scaling(width, height);
         new_context = true;
