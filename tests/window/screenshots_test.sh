@@ -6,7 +6,11 @@
 # Each picture is checked against the palette sheets it is drawn from before it is kept:
 # the title lettering and the prompt, the menu labels with HARD still locked, the HUD's
 # hearts, gauge, score and difficulty, and the results table with the new best score.
-#   screenshots_test.sh SCRIPTED_BINARY DATA_DIR IMAGE_TOOL STAGE_COMPILER
+#   screenshots_test.sh SCRIPTED_BINARY DATA_DIR IMAGE_TOOL STAGE_COMPILER [PICTURES_DIR]
+# With PICTURES_DIR (docs/screenshots) the menu, stage and results pictures must equal
+# the committed ones pixel for pixel: the one exact check of the desktop drawing, so a
+# change that moves a pixel is seen, and an intended one brings new pictures with it.
+# (title.png is the headless runner's painting, which the browser test compares with.)
 # The 640x480 pictures land in the scratch directory's screenshots/ (VK_KEEP_SCRATCH=1
 # keeps it); with VORLANK_SCREENSHOT_DIR set they are also copied there after a pass.
 set -u
@@ -19,6 +23,7 @@ binary=$(readlink -f "$1")
 data=$(readlink -f "$2")
 image_tool=$(readlink -f "$3")
 stage_compiler=$(readlink -f "$4")
+pictures=${5:+$(readlink -f "$5")}
 fixture="$here/fixtures/quick_clear.stage"
 VK_DATA=$data
 VK_IMAGE_TOOL=$image_tool
@@ -164,6 +169,15 @@ read -r -a saved <<<"$(od -An -v -t d4 -j 1024 -N 24 "$save" | tr '\n' ' ')"
 [ "${saved[*]}" = "1 0 0 30000 3000 2000" ] ||
   vk_fail "the save holds cleared ${saved[*]:0:3} and EASY scores ${saved[*]:3:3}, not 1 0 0 and 30000 3000 2000"
 
+if [ -n "$pictures" ]; then
+  for name in menu stage results; do
+    [ -f "$pictures/$name.png" ] || vk_fail "no committed picture $pictures/$name.png"
+    differing=$(compare -metric AE "$pictures/$name.png" "$shots/$name.png" null: 2>&1) ||
+      vk_fail "$name: $differing of 307200 pixels differ from $pictures/$name.png" \
+        "(if the change is meant, run with VORLANK_SCREENSHOT_DIR=$pictures to take new ones)"
+  done
+  vk_log "menu, stage and results equal the committed pictures pixel for pixel"
+fi
 if [ -n "${VORLANK_SCREENSHOT_DIR:-}" ]; then
   mkdir -p "$VORLANK_SCREENSHOT_DIR"
   cp "$shots"/{title,menu,stage,results}.png "$VORLANK_SCREENSHOT_DIR/"
