@@ -476,4 +476,6 @@ int32_t insert_score(int32_t difficulty, int32_t score) {
     return enter_score(save_data.high_scores[difficulty], score);
 }
 
+void forget_save_file() { file_state = SaveFileState{}; }
+
 }  // namespace vorlank

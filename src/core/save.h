@@ -23,6 +23,9 @@ void decode_save(const uint8_t* bytes, size_t size, SaveData& data);
 void encode_save(const SaveData& data, uint8_t out[SAVE_FILE_SIZE]);
 void load_save();
 void write_save();
+// Forgets what this game knew of the file on disk, as at start-up (a fresh start in the
+// tests): the next load_save reads it as new.
+void forget_save_file();
 int32_t insert_score(int32_t difficulty, int32_t score);
 
 }  // namespace vorlank

@@ -19,6 +19,8 @@ namespace vorlank::test {
 void reset_game_state(unsigned seed) {
     media::headless::reset();
     forget_data_problems();
+    forget_stage_problems();
+    forget_save_file();
     platform_state = PlatformState{};
     platform_resources = PlatformResources{};
     build_trig_tables();

@@ -226,4 +226,8 @@ int32_t load_stage(int32_t stage_number) {
     return 1;
 }
 
+void forget_stage_problems() {
+    for (char* why : reported) why[0] = '\0';
+}
+
 }  // namespace vorlank

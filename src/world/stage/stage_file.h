@@ -91,5 +91,7 @@ bool stage_image_problem(const uint8_t* bytes, size_t size, char* why, size_t wh
 bool decode_stage(const uint8_t* bytes, size_t size, StageData& data);
 void encode_stage(const StageData& data, uint8_t out[STAGE_FILE_SIZE]);
 int32_t load_stage(int32_t stage_number);
+// Every stage's load problem is new again (a fresh start in the tests).
+void forget_stage_problems();
 
 }  // namespace vorlank
